@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Installs what is missing, builds Dimerello and starts it.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/deps.sh" run
+"$top/scripts/build.sh"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "Dimerello is built, but there is no display to show its window on." >&2
+    echo "Start it from a desktop session, or give it a virtual screen:" >&2
+    echo "    apt-get install xvfb && xvfb-run -a $top/scripts/run.sh" >&2
+    exit 1
+fi
+exec "${DIMERELLO_BUILD_DIR:-$top/build}/src/dimerello"

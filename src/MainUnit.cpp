@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "MainUnit.h"
+#include "ui_MainUnit.h"
+
+#include "Credits.h"
+#include "Unit1.h"
+#include "platform/Dialogs.h"
+
+#include <QScreen>
+#include <QStyle>
+
+#include <array>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// A quiz asks for the five terms of the exercise.
+constexpr int quizLength = 5;
+
+// Capitals for the ASCII letters only: accented letters stay as they are typed.
+QString foldAsciiToUpper(QString text)
+{
+    for (QChar &c : text) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
+    }
+    return text;
+}
+} // namespace
+
+TMainForm::TMainForm(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , ui(std::make_unique<Ui::TMainForm>())
+{
+    ui->setupUi(this);
+    ui->Label3->setText(QString::fromUtf16(Credits::authorFirstName));
+    // The heading and the name under the figure take the size of their texts.
+    ui->Label1->adjustSize();
+    ui->Label3->adjustSize();
+    ui->ComboBox1->setFocus();
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
+                                    screen()->availableGeometry()));
+    FormCreate();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::FormCreate()
+{
+    const std::array<std::pair<QString, QLabel *>, quizLength> catalogue {{
+        {u"Decina"_s, ui->LabelCo},
+        {u"Unità"_s, ui->LabelEv},
+        {u"1 Addendo"_s, ui->LabelEa},
+        {u"2 Addendo"_s, ui->LabelEs},
+        {u"Somma o totale"_s, ui->LabelFl},
+    }};
+    for (const auto &[term, label] : catalogue)
+        ui->ComboBox1->addEntry(term, label);
+    LastShownIndex = 0;
+}
+
+QLabel *TMainForm::catalogueLabel(int index) const
+{
+    return qobject_cast<QLabel *>(ui->ComboBox1->objectAt(index));
+}
+
+void TMainForm::ComboBox1Change()
+{
+    const int selected = ui->ComboBox1->currentIndex();
+    if (selected < 0)
+        return;
+    catalogueLabel(LastShownIndex)->clear();
+    catalogueLabel(selected)->setText(ui->ComboBox1->currentText());
+    LastShownIndex = selected;
+}
+
+bool TMainForm::Answer(const QString &Text, QLabel *Label)
+{
+    // A label outside the catalogue (none under a menu opened from the keyboard, say)
+    // names nothing, so no text can be right for it.
+    const int index = ui->ComboBox1->indexOfObject(Label);
+    if (index < 0)
+        return false;
+    if (Text.isEmpty()
+        || foldAsciiToUpper(ui->ComboBox1->itemText(index)) != foldAsciiToUpper(Text))
+        return false;
+    ++Score;
+    ui->ComboBox1->selectEntry(index);
+    Label->setText(ui->ComboBox1->currentText());
+    return true;
+}
+
+void TMainForm::LabelClick(QLabel *Sender)
+{
+    const QString text = InputBox(u"Rifletti"_s, u"Scrivi che cosa indica!"_s, QString());
+    ShowMessage(Answer(text, Sender) ? u"Esatto"_s : u" Hai sbagliato, riprova"_s);
+    endOfQuizCheck();
+}
+
+void TMainForm::PopupClick(QAction *Sender)
+{
+    auto *label = qobject_cast<QLabel *>(ui->PopupMenu1->popupComponent());
+    ShowMessage(Answer(PopupMenu::caption(Sender), label) ? u"Esatto"_s : u"sbagliato"_s);
+    endOfQuizCheck();
+}
+
+void TMainForm::cdmPlayClick()
+{
+    ui->ComboBox1->setEnabled(false);
+    ui->cdmPlay->setEnabled(false);
+    ui->cdmStop->setEnabled(true);
+    for (int index = 0; index < ui->ComboBox1->count(); ++index)
+        catalogueLabel(index)->clear();
+    Score = 0;
+}
+
+void TMainForm::cdmPointsResultClick()
+{
+    ui->ComboBox1->setEnabled(true);
+    ui->cdmPlay->setEnabled(true);
+    ui->cdmStop->setEnabled(false);
+    ShowMessage(u"hai dato "_s + QString::number(Score) + u" risposte esatte su "_s
+                + QString::number(quizLength) + u" "_s);
+}
+
+void TMainForm::endOfQuizCheck()
+{
+    if (Score == quizLength)
+        cdmPointsResultClick();
+}
+
+void TMainForm::Button1Click()
+{
+    if (!m_aboutForm)
+        return;
+    m_aboutForm->show();
+    m_aboutForm->raise();
+    m_aboutForm->activateWindow();
+}

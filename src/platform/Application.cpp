@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/Application.h"
+
+#include "platform/Dialogs.h"
+
+#include <QFont>
+#include <QIcon>
+#include <QWidget>
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QString &storedTitle()
+{
+    static QString title;
+    return title;
+}
+
+// The forms ask for "MS Sans Serif", which Linux desktops lack. Liberation Sans keeps its
+// narrow metrics, so the texts fit the places the forms give them.
+void substituteMissingFonts()
+{
+    QFont::insertSubstitutions(
+        u"MS Sans Serif"_s,
+        {u"Liberation Sans"_s, u"Arimo"_s, u"Arial"_s, u"Helvetica"_s, u"DejaVu Sans"_s});
+}
+} // namespace
+
+Application::Application(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+    // Fusion draws with the windows' own palettes, so the yellow, purple and blue of the
+    // exercise hold whatever theme the desktop runs.
+    setStyle(u"Fusion"_s);
+    substituteMissingFonts();
+    setWindowIcon(QIcon(u":/assets/icon.svg"_s));
+}
+
+QString Application::title()
+{
+    return storedTitle();
+}
+
+void Application::setTitle(const QString &title)
+{
+    storedTitle() = title;
+}
+
+int Application::run(QWidget &mainWindow)
+{
+    for (QWidget *window : topLevelWidgets()) {
+        if (window != &mainWindow)
+            window->setAttribute(Qt::WA_QuitOnClose, false);
+    }
+    mainWindow.setAttribute(Qt::WA_QuitOnClose, true);
+    mainWindow.show();
+    return exec();
+}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &error) {
+        ShowMessage(QString::fromUtf8(error.what()));
+    } catch (...) {
+        ShowMessage(u"Errore imprevisto"_s);
+    }
+    return false;
+}

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "MainUnit.h"
+#include "TestSupport.h"
+#include "Unit1.h"
+
+#include <QPushButton>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+class TestApplication : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void errorInHandlerIsShownAndTheLoopGoesOn();
+    void closingTheExerciseWindowEndsTheRun_data();
+    void closingTheExerciseWindowEndsTheRun();
+    void closingTheAboutWindowDoesNotEndTheRun();
+};
+
+void TestApplication::errorInHandlerIsShownAndTheLoopGoesOn()
+{
+    QWidget window;
+    auto *failing = new QPushButton(u"guasto"_s, &window);
+    auto *working = new QPushButton(u"sano"_s, &window);
+    working->move(0, 40);
+    int failingClicks = 0;
+    int workingClicks = 0;
+    connect(failing, &QPushButton::clicked, this, [&] {
+        ++failingClicks;
+        throw std::runtime_error("Qualcosa è andato storto");
+    });
+    connect(working, &QPushButton::clicked, this, [&] { ++workingClicks; });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    SeenMessage seen;
+    DialogScript script;
+    script.then([&](QWidget *dialog) { seen = readAndDismissMessage(dialog); });
+    QTest::mouseClick(failing, Qt::LeftButton);
+    QTRY_VERIFY(script.finished());
+
+    QCOMPARE(seen.text, u"Qualcosa è andato storto"_s);
+    QCOMPARE(seen.title, u"Dimerello"_s);
+    QCOMPARE(seen.buttons, QStringList {u"OK"_s});
+    QCOMPARE(failingClicks, 1);
+    QTest::mouseClick(working, Qt::LeftButton);
+    QCOMPARE(workingClicks, 1);
+    QVERIFY(script.unexpected().isEmpty());
+}
+
+void TestApplication::closingTheExerciseWindowEndsTheRun_data()
+{
+    QTest::addColumn<bool>("aboutOpen");
+    QTest::newRow("about window hidden") << false;
+    QTest::newRow("about window open") << true;
+}
+
+void TestApplication::closingTheExerciseWindowEndsTheRun()
+{
+    QFETCH(bool, aboutOpen);
+    TMainForm MainForm;
+    TForm1 Form1;
+    MainForm.setAboutForm(&Form1);
+    auto *application = static_cast<Application *>(qApp);
+
+    QTimer::singleShot(0, &MainForm, [&] {
+        if (aboutOpen)
+            QTest::mouseClick(MainForm.findChild<QPushButton *>(u"Button1"_s), Qt::LeftButton);
+        QCOMPARE(Form1.isVisible(), aboutOpen);
+        QTest::mouseClick(MainForm.findChild<QPushButton *>(u"BitBtn1"_s), Qt::LeftButton);
+    });
+    bool timedOut = false;
+    QTimer::singleShot(10'000, &MainForm, [&] {
+        timedOut = true;
+        application->exit(1);
+    });
+    QCOMPARE(application->run(MainForm), 0);
+    QVERIFY(!timedOut);
+    QVERIFY(!MainForm.isVisible());
+}
+
+void TestApplication::closingTheAboutWindowDoesNotEndTheRun()
+{
+    TMainForm MainForm;
+    TForm1 Form1;
+    MainForm.setAboutForm(&Form1);
+    auto *application = static_cast<Application *>(qApp);
+
+    bool ranOnAfterAboutClosed = false;
+    QTimer::singleShot(0, &MainForm, [&] {
+        MainForm.Button1Click();
+        QVERIFY(QTest::qWaitForWindowExposed(&Form1));
+        Form1.close();
+        QTimer::singleShot(0, &MainForm, [&] {
+            ranOnAfterAboutClosed = MainForm.isVisible() && !Form1.isVisible();
+            MainForm.close();
+        });
+    });
+    QCOMPARE(application->run(MainForm), 0);
+    QVERIFY(ranOnAfterAboutClosed);
+}
+
+DIMERELLO_TEST_MAIN(TestApplication)
+#include "tst_application.moc"
