@@ -1,0 +1,267 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ExerciseDriver.h"
+#include "TestSupport.h"
+#include "platform/Selector.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int Co = 0, Ev = 1, Ea = 2, Es = 3, Fl = 4;
+const QString right = u"Esatto"_s;
+const QString typedWrong = u" Hai sbagliato, riprova"_s;
+const QString menuWrong = u"sbagliato"_s;
+
+bool isCentredOnScreen(const QWidget *dialog)
+{
+    const QPoint off = dialog->geometry().center() - dialog->screen()->availableGeometry().center();
+    return off.manhattanLength() <= 2;
+}
+} // namespace
+
+class TestAnswering : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void answer_data();
+    void answer();
+    void answerForALabelOutsideTheCatalogueIsWrong();
+    void rightAnswerSelectsTheTermAlsoWhileTheSelectorIsLocked();
+    void labelAnsweredTwiceCountsTwice();
+    void inputBoxAsTheLearnerSeesIt();
+    void typedAnswers_data();
+    void typedAnswers();
+    void cancelButtonGivesTheWrongAnswerMessage();
+    void menuAnswersAreAlwaysWrong_data();
+    void menuAnswersAreAlwaysWrong();
+
+private:
+    std::unique_ptr<ExerciseDriver> m_driver;
+};
+
+void TestAnswering::init()
+{
+    m_driver = std::make_unique<ExerciseDriver>();
+}
+
+void TestAnswering::cleanup()
+{
+    m_driver.reset();
+}
+
+void TestAnswering::answer_data()
+{
+    QTest::addColumn<int>("label");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("correct");
+
+    QTest::newRow("Decina as written") << Co << u"Decina"_s << true;
+    QTest::newRow("decina in small letters") << Co << u"decina"_s << true;
+    QTest::newRow("DECINA in capitals") << Co << u"DECINA"_s << true;
+    QTest::newRow("dEcInA in mixed case") << Co << u"dEcInA"_s << true;
+    QTest::newRow("unità in small letters") << Ev << u"unità"_s << true;
+    QTest::newRow("UNITà: plain capitals, small accented ending") << Ev << u"UNITà"_s << true;
+    QTest::newRow("UNITÀ: the accented capital is not folded") << Ev << u"UNITÀ"_s << false;
+    QTest::newRow("unita without the accent") << Ev << u"unita"_s << false;
+    QTest::newRow("a blank before") << Co << u" Decina"_s << false;
+    QTest::newRow("a blank after") << Co << u"Decina "_s << false;
+    QTest::newRow("1 addendo") << Ea << u"1 addendo"_s << true;
+    QTest::newRow("2 ADDENDO") << Es << u"2 ADDENDO"_s << true;
+    QTest::newRow("somma o totale") << Fl << u"somma o totale"_s << true;
+    QTest::newRow("Somma without o totale") << Fl << u"Somma"_s << false;
+    QTest::newRow("Decina for LabelFl") << Fl << u"Decina"_s << false;
+    QTest::newRow("2 Addendo for LabelEa") << Ea << u"2 Addendo"_s << false;
+    QTest::newRow("empty text") << Co << QString() << false;
+    for (int label = 0; label < ExerciseDriver::labelNames.size(); ++label) {
+        for (const QString &caption : ExerciseDriver::menuCaptions) {
+            QTest::addRow("menu caption %s for %s", qPrintable(caption),
+                          qPrintable(ExerciseDriver::labelNames[label]))
+                << label << caption << false;
+        }
+    }
+}
+
+void TestAnswering::answer()
+{
+    QFETCH(int, label);
+    QFETCH(QString, text);
+    QFETCH(bool, correct);
+
+    Selector *selector = m_driver->selector();
+    QSignalSpy browsed(selector, &Selector::changed);
+    QCOMPARE(m_driver->form().Answer(text, m_driver->label(label)), correct);
+
+    QStringList expectedTexts(ExerciseDriver::labelNames.size());
+    if (correct)
+        expectedTexts[label] = ExerciseDriver::terms[label];
+    QCOMPARE(m_driver->labelTexts(), expectedTexts);
+    QCOMPARE(m_driver->form().score(), correct ? 1 : 0);
+    QCOMPARE(selector->currentIndex(), correct ? label : -1);
+    QCOMPARE(selector->currentText(), correct ? ExerciseDriver::terms[label] : u"Selezionare :"_s);
+    QCOMPARE(m_driver->form().lastShownIndex(), 0);
+    QCOMPARE(browsed.size(), 0);
+}
+
+void TestAnswering::answerForALabelOutsideTheCatalogueIsWrong()
+{
+    auto *instruction = m_driver->form().findChild<QLabel *>(u"Label2"_s);
+    const QString before = instruction->text();
+    QVERIFY(!m_driver->form().Answer(u"Decina"_s, instruction));
+    QVERIFY(!m_driver->form().Answer(u"Decina"_s, nullptr));
+    QCOMPARE(instruction->text(), before);
+    QCOMPARE(m_driver->form().score(), 0);
+    QCOMPARE(m_driver->selector()->currentIndex(), -1);
+}
+
+void TestAnswering::rightAnswerSelectsTheTermAlsoWhileTheSelectorIsLocked()
+{
+    m_driver->press(u"cdmPlay"_s);
+    QVERIFY(!m_driver->selector()->isEnabled());
+    QCOMPARE(m_driver->typeAnswer(Es, u"2 addendo"_s), QStringList {right});
+    QCOMPARE(m_driver->selector()->currentIndex(), Es);
+    QCOMPARE(m_driver->selector()->currentText(), u"2 Addendo"_s);
+    QCOMPARE(m_driver->label(Es)->text(), u"2 Addendo"_s);
+}
+
+void TestAnswering::labelAnsweredTwiceCountsTwice()
+{
+    QCOMPARE(m_driver->typeAnswer(Ev, u"Unità"_s), QStringList {right});
+    QCOMPARE(m_driver->typeAnswer(Ev, u"UNITà"_s), QStringList {right});
+    QCOMPARE(m_driver->form().score(), 2);
+    QCOMPARE(m_driver->label(Ev)->text(), u"Unità"_s);
+}
+
+void TestAnswering::inputBoxAsTheLearnerSeesIt()
+{
+    QString caption, prompt, initial;
+    QStringList buttons;
+    QString defaultButton;
+    int kept = 0;
+    bool centred = false;
+    SeenMessage verdict;
+
+    DialogScript script;
+    script
+        .then([&](QWidget *dialog) {
+            caption = dialog->windowTitle();
+            centred = isCentredOnScreen(dialog);
+            for (const QLabel *label : dialog->findChildren<QLabel *>())
+                prompt += label->text();
+            auto *field = dialog->findChild<QLineEdit *>();
+            initial = field->text();
+            for (const QPushButton *button : dialog->findChildren<QPushButton *>()) {
+                buttons.append(button->text());
+                if (button->isDefault())
+                    defaultButton = button->text();
+            }
+            typeText(field, QString(300, u'x'));
+            kept = int(field->text().size());
+            field->selectAll();
+            typeText(field, u"decina"_s);
+            QTest::keyClick(field, Qt::Key_Return);
+        })
+        .then([&](QWidget *dialog) {
+            centred = centred && isCentredOnScreen(dialog);
+            verdict = readAndDismissMessage(dialog);
+        });
+    clickThroughWindow(m_driver->label(Co), Qt::LeftButton);
+    QTRY_VERIFY(script.finished());
+
+    QCOMPARE(caption, u"Rifletti"_s);
+    QCOMPARE(prompt, u"Scrivi che cosa indica!"_s);
+    QCOMPARE(initial, QString());
+    QCOMPARE(buttons, (QStringList {u"OK"_s, u"Cancel"_s}));
+    QCOMPARE(defaultButton, u"OK"_s);
+    QCOMPARE(kept, 255);
+    QVERIFY(centred);
+    QCOMPARE(verdict.title, u"Dimerello"_s);
+    QCOMPARE(verdict.text, right);
+    QCOMPARE(verdict.buttons, QStringList {u"OK"_s});
+    QVERIFY(!verdict.hasIcon);
+    QCOMPARE(m_driver->label(Co)->text(), u"Decina"_s);
+    QVERIFY(script.unexpected().isEmpty());
+}
+
+void TestAnswering::typedAnswers_data()
+{
+    QTest::addColumn<int>("label");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("right, in small letters") << Ev << u"unità"_s << false << right;
+    QTest::newRow("right, in capitals") << Fl << u"SOMMA O TOTALE"_s << false << right;
+    QTest::newRow("wrong") << Ea << u"addendo"_s << false << typedWrong;
+    QTest::newRow("nothing typed") << Ea << QString() << false << typedWrong;
+    QTest::newRow("the right term, cancelled with Esc") << Co << u"Decina"_s << true << typedWrong;
+}
+
+void TestAnswering::typedAnswers()
+{
+    QFETCH(int, label);
+    QFETCH(QString, typed);
+    QFETCH(bool, cancel);
+    QFETCH(QString, message);
+
+    const QStringList shown =
+        cancel ? m_driver->cancelAnswer(label) : m_driver->typeAnswer(label, typed);
+    QCOMPARE(shown, QStringList {message});
+    QVERIFY(m_driver->dialogsLookedRight());
+    const bool correct = message == right;
+    QCOMPARE(m_driver->label(label)->text(), correct ? ExerciseDriver::terms[label] : QString());
+    QCOMPARE(m_driver->form().score(), correct ? 1 : 0);
+}
+
+void TestAnswering::cancelButtonGivesTheWrongAnswerMessage()
+{
+    SeenMessage verdict;
+    DialogScript script;
+    script
+        .then([](QWidget *dialog) {
+            typeText(dialog->findChild<QLineEdit *>(), u"Decina"_s);
+            auto *buttons = dialog->findChild<QDialogButtonBox *>();
+            QTest::mouseClick(buttons->buttons().at(1), Qt::LeftButton);
+        })
+        .then([&](QWidget *dialog) { verdict = readAndDismissMessage(dialog); });
+    clickThroughWindow(m_driver->label(Co), Qt::LeftButton);
+    QTRY_VERIFY(script.finished());
+    QCOMPARE(verdict.text, typedWrong);
+    QCOMPARE(m_driver->label(Co)->text(), QString());
+    QCOMPARE(m_driver->form().score(), 0);
+}
+
+void TestAnswering::menuAnswersAreAlwaysWrong_data()
+{
+    QTest::addColumn<int>("label");
+    QTest::addColumn<QString>("caption");
+    for (int label = 0; label < ExerciseDriver::labelNames.size(); ++label) {
+        const QString &caption =
+            ExerciseDriver::menuCaptions[label % ExerciseDriver::menuCaptions.size()];
+        QTest::addRow("%s on %s", qPrintable(caption),
+                      qPrintable(ExerciseDriver::labelNames[label]))
+            << label << caption;
+    }
+    QTest::newRow("Torchon humide on LabelFl") << Fl << u"Torchon humide"_s;
+}
+
+void TestAnswering::menuAnswersAreAlwaysWrong()
+{
+    QFETCH(int, label);
+    QFETCH(QString, caption);
+    m_driver->browse(label);
+    QCOMPARE(m_driver->chooseFromMenu(label, caption), QStringList {menuWrong});
+    QVERIFY(m_driver->dialogsLookedRight());
+    QCOMPARE(m_driver->label(label)->text(), ExerciseDriver::terms[label]);
+    QCOMPARE(m_driver->form().score(), 0);
+}
+
+DIMERELLO_TEST_MAIN(TestAnswering)
+#include "tst_answering.moc"
