@@ -2,11 +2,29 @@
 #include "Unit1.h"
 #include "ui_Unit1.h"
 
+#include "Credits.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// Where the window stands on the screen and its size with the frame included.
+constexpr QRect outerGeometry(192, 183, 396, 252);
+} // namespace
+
 TForm1::TForm1(QWidget *parent)
     : QWidget(parent, Qt::Window)
     , ui(std::make_unique<Ui::TForm1>())
 {
     ui->setupUi(this);
+    // The desktop's tooltip colour is known only at run time.
+    QPalette memoColours = ui->Memo1->palette();
+    memoColours.setColor(QPalette::Base, memoColours.color(QPalette::ToolTipBase));
+    memoColours.setColor(QPalette::Text, memoColours.color(QPalette::ToolTipText));
+    ui->Memo1->setPalette(memoColours);
+    ui->Memo1->setPlainText(u"AUTORE . "_s + QString::fromUtf16(Credits::authorName).toUpper()
+                            + u"\n\nHOME PAGE  "_s + QString::fromUtf16(Credits::homePage)
+                            + u"\n\nemail: "_s + QString::fromUtf16(Credits::email));
+    move(outerGeometry.topLeft());
 }
 
 TForm1::~TForm1() = default;
@@ -14,4 +32,30 @@ TForm1::~TForm1() = default;
 void TForm1::Button1Click()
 {
     close();
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    ui->Memo1->setFocus();
+    fitFrameToOuterSize();
+}
+
+// A window manager adds its frame only once the window is shown; then the client area
+// shrinks so that frame and all keep the window's size.
+void TForm1::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    fitFrameToOuterSize();
+}
+
+void TForm1::fitFrameToOuterSize()
+{
+    if (m_frameFitted || !isVisible())
+        return;
+    const QSize frame = frameGeometry().size() - size();
+    if (frame.isNull())
+        return;
+    m_frameFitted = true;
+    resize(outerGeometry.size() - frame);
 }

@@ -9,7 +9,7 @@ namespace Ui {
 class TForm1;
 }
 
-// The credits window. It is made once, hidden, and only hidden again when closed.
+// The credits window. It is made once, hidden; closing it only hides it again.
 class TForm1 : public QWidget
 {
     Q_OBJECT
@@ -20,6 +20,13 @@ public:
 public Q_SLOTS:
     void Button1Click();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+
 private:
+    void fitFrameToOuterSize();
+
     std::unique_ptr<Ui::TForm1> ui;
+    bool m_frameFitted = false;
 };
