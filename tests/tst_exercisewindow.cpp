@@ -30,7 +30,6 @@ private Q_SLOTS:
     void colours_data();
     void colours();
     void termsLongerThanTheLabelAreCut();
-    void tabOrder();
     void contextMenuShowsItsCaptionsAsWritten();
 
 private:
@@ -184,22 +183,6 @@ void TestExerciseWindow::termsLongerThanTheLabelAreCut()
     QVERIFY(textAtRightEdge);
     for (int y = 352; y < 365; ++y)
         QCOMPARE(seen.pixelColor(217, y), QColor(255, 255, 0));
-}
-
-void TestExerciseWindow::tabOrder()
-{
-    // "Stop" is greyed at start, so Tab passes over it.
-    const QStringList expected {u"BitBtn1"_s, u"cdmPlay"_s, u"Button1"_s, u"ComboBox1"_s};
-    QStringList visited;
-    for (int i = 0; i < expected.size(); ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QWidget *focus = QApplication::focusWidget();
-        // The selector's field has the focus on the selector's behalf.
-        if (focus->parentWidget() && focus->parentWidget()->objectName() == u"ComboBox1"_s)
-            focus = focus->parentWidget();
-        visited.append(focus->objectName());
-    }
-    QCOMPARE(visited, expected);
 }
 
 void TestExerciseWindow::contextMenuShowsItsCaptionsAsWritten()

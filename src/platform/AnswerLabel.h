@@ -2,14 +2,19 @@
 #pragma once
 
 #include <QLabel>
+#include <QTimer>
 
-// A label that answers to the mouse: a left click reports `clicked`, a right-click asks
-// for its context menu at the pointer.
+// A label that the learner acts on. A left click, or Enter or Space while it has the
+// focus, reports `clicked`; a right-click, the Menu key, Shift+F10 or a long press on a
+// touch screen asks for its context menu.
 class AnswerLabel : public QLabel
 {
     Q_OBJECT
 public:
     explicit AnswerLabel(QWidget *parent = nullptr);
+
+    void click() { Q_EMIT clicked(this); }
+    void requestPopup(const QPoint &globalPos) { Q_EMIT popupRequested(this, globalPos); }
 
 Q_SIGNALS:
     void clicked(QLabel *label);
@@ -19,7 +24,12 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     bool m_pressed = false;
+    // A finger held on the label opens the menu instead of clicking.
+    QTimer m_longPress;
+    QPoint m_touchPos;
 };

@@ -1,0 +1,322 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ExerciseDriver.h"
+#include "TestSupport.h"
+#include "platform/PopupMenu.h"
+#include "platform/Selector.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QWidget *focusedControl()
+{
+    QWidget *focus = QApplication::focusWidget();
+    // The selector's field has the focus on the selector's behalf.
+    if (focus && qobject_cast<QComboBox *>(focus->parentWidget()))
+        return focus->parentWidget();
+    return focus;
+}
+
+// Every text that assistive technology can read in a window.
+QStringList accessibleTexts(QAccessibleInterface *iface)
+{
+    QStringList texts {iface->text(QAccessible::Name), iface->text(QAccessible::Description),
+                       iface->text(QAccessible::Value)};
+    for (int i = 0; i < iface->childCount(); ++i)
+        texts += accessibleTexts(iface->child(i));
+    texts.removeAll(QString());
+    return texts;
+}
+} // namespace
+
+class TestAccess : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void tabReachesTheLabelsAfterTheToolBar();
+    void focusedLabelShowsAMark();
+    void keysClickALabel_data();
+    void keysClickALabel();
+    void keysOpenTheContextMenu_data();
+    void keysOpenTheContextMenu();
+    void aClickLeavesTheFocusWhereItWas();
+    void controlsHaveNamesAndRoles_data();
+    void controlsHaveNamesAndRoles();
+    void labelsAreToldApartWithoutGivingTheAnswer();
+    void labelsOfferTheirActions();
+    void dialogTextsReachAssistiveTechnology();
+    void longPressOpensTheContextMenu();
+    void tapClicks();
+
+private:
+    PopupMenu *menu() const { return m_driver->form().findChild<PopupMenu *>(u"PopupMenu1"_s); }
+    void tabTo(QWidget *target);
+
+    std::unique_ptr<ExerciseDriver> m_driver;
+};
+
+void TestAccess::init()
+{
+    m_driver = std::make_unique<ExerciseDriver>();
+}
+
+void TestAccess::cleanup()
+{
+    m_driver.reset();
+}
+
+void TestAccess::tabTo(QWidget *target)
+{
+    for (int i = 0; i < 12 && focusedControl() != target; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(focusedControl(), target);
+}
+
+void TestAccess::tabReachesTheLabelsAfterTheToolBar()
+{
+    QStringList visited;
+    for (int i = 0; i < 9; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.append(focusedControl()->objectName());
+    }
+    QCOMPARE(visited,
+             (QStringList {u"BitBtn1"_s, u"cdmPlay"_s, u"Button1"_s, u"LabelCo"_s, u"LabelEv"_s,
+                           u"LabelEa"_s, u"LabelEs"_s, u"LabelFl"_s, u"ComboBox1"_s}));
+}
+
+void TestAccess::focusedLabelShowsAMark()
+{
+    QLabel *label = m_driver->label(0);
+    const QImage before = label->grab().toImage();
+    tabTo(label);
+    const QImage after = label->grab().toImage();
+    // The top edge of the empty blue bar turns partly yellow.
+    int marked = 0;
+    for (int x = 0; x < after.width(); ++x)
+        marked += after.pixelColor(x, 0) == QColor(255, 255, 0);
+    QCOMPARE(before.pixelColor(4, 0), QColor(0, 84, 227));
+    QVERIFY2(marked > after.width() / 4, qPrintable(QString::number(marked)));
+}
+
+void TestAccess::keysClickALabel_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::newRow("Return") << Qt::Key_Return;
+    QTest::newRow("Enter") << Qt::Key_Enter;
+    QTest::newRow("Space") << Qt::Key_Space;
+}
+
+void TestAccess::keysClickALabel()
+{
+    QFETCH(Qt::Key, key);
+    QLabel *label = m_driver->label(1);
+    tabTo(label);
+    QString asked;
+    SeenMessage verdict;
+    DialogScript script;
+    script
+        .then([&](QWidget *dialog) {
+            asked = dialog->windowTitle();
+            typeIntoInputBox(dialog, u"unità"_s);
+        })
+        .then([&](QWidget *dialog) { verdict = readAndDismissMessage(dialog); });
+    QTest::keyClick(label, key);
+    QTRY_VERIFY(script.finished());
+    QCOMPARE(asked, u"Rifletti"_s);
+    QCOMPARE(verdict.text, u"Esatto"_s);
+    QCOMPARE(label->text(), u"Unità"_s);
+    QVERIFY(script.unexpected().isEmpty());
+}
+
+void TestAccess::keysOpenTheContextMenu_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Menu") << Qt::Key_Menu << Qt::KeyboardModifiers();
+    QTest::newRow("Shift+F10") << Qt::Key_F10 << Qt::KeyboardModifiers(Qt::ShiftModifier);
+}
+
+void TestAccess::keysOpenTheContextMenu()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QLabel *label = m_driver->label(3);
+    tabTo(label);
+    QTest::keyClick(m_driver->form().windowHandle(), key, modifiers);
+    QTRY_VERIFY(menu()->isVisible());
+    QCOMPARE(menu()->popupComponent(), label);
+
+    SeenMessage verdict;
+    DialogScript script;
+    script.then([&](QWidget *dialog) { verdict = readAndDismissMessage(dialog); });
+    QTest::keyClick(menu(), Qt::Key_Down);
+    QTest::keyClick(menu(), Qt::Key_Return);
+    QTRY_VERIFY(script.finished());
+    QCOMPARE(verdict.text, u"sbagliato"_s);
+    QVERIFY(!menu()->isVisible());
+}
+
+void TestAccess::aClickLeavesTheFocusWhereItWas()
+{
+    QCOMPARE(focusedControl(), m_driver->selector());
+    m_driver->typeAnswer(0, u"Decina"_s);
+    QCOMPARE(m_driver->form().focusWidget(), m_driver->selector());
+}
+
+void TestAccess::controlsHaveNamesAndRoles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QAccessible::Role>("role");
+    QTest::addColumn<QString>("accessibleName");
+    // On Linux, assistive technology names a combo box by the text it shows.
+    QTest::newRow("selector") << u"ComboBox1"_s << QAccessible::ComboBox << u"Selezionare :"_s;
+    QTest::newRow("Nuovo") << u"cdmPlay"_s << QAccessible::Button << u"Nuovo"_s;
+    QTest::newRow("Stop") << u"cdmStop"_s << QAccessible::Button << u"Stop"_s;
+    QTest::newRow("Chiudi") << u"BitBtn1"_s << QAccessible::Button << u"Chiudi"_s;
+    QTest::newRow("Informazioni") << u"Button1"_s << QAccessible::Button << u"Informazioni"_s;
+    QTest::newRow("exercise picture")
+        << u"Image1"_s << QAccessible::Graphic << u"Addizione in colonna: 17 più 10 uguale 27"_s;
+    QTest::newRow("cartoon figure")
+        << u"Image2"_s << QAccessible::Graphic << u"Una bambina con il vestito rosa che saluta"_s;
+    QTest::newRow("heading") << u"Label1"_s << QAccessible::StaticText << u"DIMERELLO"_s;
+    QTest::newRow("instruction") << u"Label2"_s << QAccessible::StaticText
+                                 << u"Per iniziare clicca su  un'etichetta blu  "_s;
+    QTest::newRow("empty answer label") << u"LabelEs"_s << QAccessible::Button << QString();
+}
+
+void TestAccess::controlsHaveNamesAndRoles()
+{
+    QFETCH(QString, name);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, accessibleName);
+    QWidget *control = m_driver->form().findChild<QWidget *>(name);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(control);
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), role);
+    QCOMPARE(iface->text(QAccessible::Name), accessibleName);
+    QVERIFY(!iface->text(QAccessible::Name).isEmpty()
+            || !iface->text(QAccessible::Description).isEmpty());
+}
+
+void TestAccess::labelsAreToldApartWithoutGivingTheAnswer()
+{
+    QStringList descriptions;
+    for (int i = 0; i < ExerciseDriver::labelNames.size(); ++i) {
+        const QString description = QAccessible::queryAccessibleInterface(m_driver->label(i))
+                                        ->text(QAccessible::Description);
+        QVERIFY(!description.isEmpty());
+        for (const QString &term : ExerciseDriver::terms) {
+            // Each word of a term, as "Somma" or "Addendo", would give an answer away.
+            for (const QString &word : term.split(u' ')) {
+                if (word.size() > 2)
+                    QVERIFY2(!description.contains(word, Qt::CaseInsensitive),
+                             qPrintable(description));
+            }
+        }
+        descriptions.append(description);
+    }
+    descriptions.removeDuplicates();
+    QCOMPARE(descriptions.size(), ExerciseDriver::labelNames.size());
+
+    // Once answered, a label is read out as its term.
+    m_driver->typeAnswer(4, u"somma o totale"_s);
+    QCOMPARE(QAccessible::queryAccessibleInterface(m_driver->label(4))->text(QAccessible::Name),
+             u"Somma o totale"_s);
+}
+
+void TestAccess::labelsOfferTheirActions()
+{
+    QAccessibleActionInterface *actions =
+        QAccessible::queryAccessibleInterface(m_driver->label(2))->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->actionNames(),
+             (QStringList {QAccessibleActionInterface::pressAction(),
+                           QAccessibleActionInterface::showMenuAction()}));
+    QString asked;
+    DialogScript script;
+    script
+        .then([&](QWidget *dialog) {
+            asked = dialog->windowTitle();
+            typeIntoInputBox(dialog, u"1 addendo"_s);
+        })
+        .then([](QWidget *dialog) { readAndDismissMessage(dialog); });
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY(script.finished());
+    QCOMPARE(asked, u"Rifletti"_s);
+    QCOMPARE(m_driver->label(2)->text(), u"1 Addendo"_s);
+
+    actions->doAction(QAccessibleActionInterface::showMenuAction());
+    QTRY_VERIFY(menu()->isVisible());
+    QCOMPARE(menu()->popupComponent(), m_driver->label(2));
+    QTest::keyClick(menu(), Qt::Key_Escape);
+}
+
+void TestAccess::dialogTextsReachAssistiveTechnology()
+{
+    QStringList inputTexts, messageTexts;
+    QString fieldName;
+    DialogScript script;
+    script
+        .then([&](QWidget *dialog) {
+            inputTexts = accessibleTexts(QAccessible::queryAccessibleInterface(dialog));
+            fieldName = QAccessible::queryAccessibleInterface(dialog->findChild<QLineEdit *>())
+                            ->text(QAccessible::Name);
+            typeIntoInputBox(dialog, u"sbagliato"_s);
+        })
+        .then([&](QWidget *dialog) {
+            messageTexts = accessibleTexts(QAccessible::queryAccessibleInterface(dialog));
+            readAndDismissMessage(dialog);
+        });
+    clickThroughWindow(m_driver->label(0), Qt::LeftButton);
+    QTRY_VERIFY(script.finished());
+    QVERIFY2(inputTexts.contains(u"Rifletti"_s), qPrintable(inputTexts.join(u'|')));
+    QCOMPARE(fieldName, u"Scrivi che cosa indica!"_s);
+    QVERIFY2(messageTexts.contains(u" Hai sbagliato, riprova"_s),
+             qPrintable(messageTexts.join(u'|')));
+    QVERIFY(messageTexts.contains(u"Dimerello"_s));
+}
+
+void TestAccess::longPressOpensTheContextMenu()
+{
+    QPointingDevice *screen = QTest::createTouchDevice();
+    QLabel *label = m_driver->label(1);
+    const QPoint at = label->mapTo(&m_driver->form(), label->rect().center());
+    DialogScript script; // any dialog that comes is unexpected
+    QTest::touchEvent(m_driver->form().windowHandle(), screen).press(0, at);
+    QTRY_VERIFY(menu()->isVisible());
+    QTest::touchEvent(m_driver->form().windowHandle(), screen).release(0, at);
+    QCOMPARE(menu()->popupComponent(), label);
+    QTest::keyClick(menu(), Qt::Key_Escape);
+    QTRY_VERIFY(!menu()->isVisible());
+    QVERIFY(script.unexpected().isEmpty());
+    QCOMPARE(m_driver->form().score(), 0);
+}
+
+void TestAccess::tapClicks()
+{
+    QPointingDevice *screen = QTest::createTouchDevice();
+    QLabel *label = m_driver->label(4);
+    const QPoint at = label->mapTo(&m_driver->form(), label->rect().center());
+    QString asked;
+    DialogScript script;
+    script
+        .then([&](QWidget *dialog) {
+            asked = dialog->windowTitle();
+            typeIntoInputBox(dialog, QString(), Qt::Key_Escape);
+        })
+        .then([](QWidget *dialog) { readAndDismissMessage(dialog); });
+    QTest::touchEvent(m_driver->form().windowHandle(), screen).press(0, at);
+    QTest::touchEvent(m_driver->form().windowHandle(), screen).release(0, at);
+    QTRY_VERIFY(script.finished());
+    QCOMPARE(asked, u"Rifletti"_s);
+    QVERIFY(!menu()->isVisible());
+}
+
+DIMERELLO_TEST_MAIN(TestAccess)
+#include "tst_access.moc"
