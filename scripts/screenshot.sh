@@ -9,7 +9,7 @@ out=${1:-$top/docs/screenshot.png}
 
 if [ -z "${DIMERELLO_ON_VIRTUAL_SCREEN:-}" ]; then
     mkdir -p "$(dirname "$out")"
-    DIMERELLO_ON_VIRTUAL_SCREEN=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$out"
+    DIMERELLO_ON_VIRTUAL_SCREEN=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$out"
 fi
 
 "$program" &
