@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -139,7 +141,8 @@ void TestProgram::cleanup()
 QString TestProgram::waitForNewWindow(const QString &title, const QStringList &known)
 {
     QString found;
-    QTest::qWaitFor(
+    // An empty answer tells the caller that no such window came.
+    std::ignore = QTest::qWaitFor(
         [&] {
             for (const QString &window : visibleWindows(title)) {
                 if (!known.contains(window))
