@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Builds the Debian package, checks its dependencies and contents, and starts the
+# unpacked program on a virtual screen. Usage: test_package.sh <build dir> <app id>
+set -euo pipefail
+build=$1
+app_id=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cd "$build"
+cpack -G DEB -B "$work/out" >/dev/null
+deb=$(ls "$work"/out/*.deb)
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for needed in libqt6widgets6 libqt6svg6 libqt6gui6 qt6-qpa-plugins fonts-liberation2; do
+    grep -q "$needed" <<<"$depends" || { echo "missing dependency: $needed"; exit 1; }
+done
+
+dpkg-deb -x "$deb" "$work/root"
+for file in usr/bin/dimerello \
+    "usr/share/applications/$app_id.desktop" \
+    "usr/share/metainfo/$app_id.metainfo.xml" \
+    "usr/share/icons/hicolor/32x32/apps/$app_id.png" \
+    "usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
+    usr/share/doc/dimerello/LICENSES/GPL-3.0-or-later.txt; do
+    [ -f "$work/root/$file" ] || { echo "missing from the package: $file"; exit 1; }
+done
+[ "$(identify -format '%wx%h' "$work/root/usr/share/icons/hicolor/32x32/apps/$app_id.png")" = 32x32 ]
+
+# The unpacked program starts and shows its window.
+cat >"$work/start.sh" <<SCRIPT
+#!/usr/bin/env bash
+set -eu
+"$work/root/usr/bin/dimerello" &
+pid=\$!
+timeout 30 xdotool search --sync --onlyvisible --name '^Dimerello\$' >/dev/null
+kill \$pid
+SCRIPT
+chmod +x "$work/start.sh"
+env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$work/start.sh"
+echo "the packaged program started"
