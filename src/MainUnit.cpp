@@ -4,6 +4,7 @@
 
 #include "Credits.h"
 #include "Unit1.h"
+#include "platform/Application.h"
 #include "platform/Dialogs.h"
 
 #include <QScreen>
@@ -67,12 +68,14 @@ QLabel *TMainForm::catalogueLabel(int index) const
 
 void TMainForm::ComboBox1Change()
 {
-    const int selected = ui->ComboBox1->currentIndex();
-    if (selected < 0)
-        return;
-    catalogueLabel(LastShownIndex)->clear();
-    catalogueLabel(selected)->setText(ui->ComboBox1->currentText());
-    LastShownIndex = selected;
+    Application::handle([&] {
+        const int selected = ui->ComboBox1->currentIndex();
+        if (selected < 0)
+            return;
+        catalogueLabel(LastShownIndex)->clear();
+        catalogueLabel(selected)->setText(ui->ComboBox1->currentText());
+        LastShownIndex = selected;
+    });
 }
 
 bool TMainForm::Answer(const QString &Text, QLabel *Label)
@@ -93,35 +96,43 @@ bool TMainForm::Answer(const QString &Text, QLabel *Label)
 
 void TMainForm::LabelClick(QLabel *Sender)
 {
-    const QString text = InputBox(u"Rifletti"_s, u"Scrivi che cosa indica!"_s, QString());
-    ShowMessage(Answer(text, Sender) ? u"Esatto"_s : u" Hai sbagliato, riprova"_s);
-    endOfQuizCheck();
+    Application::handle([&] {
+        const QString text = InputBox(u"Rifletti"_s, u"Scrivi che cosa indica!"_s, QString());
+        ShowMessage(Answer(text, Sender) ? u"Esatto"_s : u" Hai sbagliato, riprova"_s);
+        endOfQuizCheck();
+    });
 }
 
 void TMainForm::PopupClick(QAction *Sender)
 {
-    auto *label = qobject_cast<QLabel *>(ui->PopupMenu1->popupComponent());
-    ShowMessage(Answer(PopupMenu::caption(Sender), label) ? u"Esatto"_s : u"sbagliato"_s);
-    endOfQuizCheck();
+    Application::handle([&] {
+        auto *label = qobject_cast<QLabel *>(ui->PopupMenu1->popupComponent());
+        ShowMessage(Answer(PopupMenu::caption(Sender), label) ? u"Esatto"_s : u"sbagliato"_s);
+        endOfQuizCheck();
+    });
 }
 
 void TMainForm::cdmPlayClick()
 {
-    ui->ComboBox1->setEnabled(false);
-    ui->cdmPlay->setEnabled(false);
-    ui->cdmStop->setEnabled(true);
-    for (int index = 0; index < ui->ComboBox1->count(); ++index)
-        catalogueLabel(index)->clear();
-    Score = 0;
+    Application::handle([&] {
+        ui->ComboBox1->setEnabled(false);
+        ui->cdmPlay->setEnabled(false);
+        ui->cdmStop->setEnabled(true);
+        for (int index = 0; index < ui->ComboBox1->count(); ++index)
+            catalogueLabel(index)->clear();
+        Score = 0;
+    });
 }
 
 void TMainForm::cdmPointsResultClick()
 {
-    ui->ComboBox1->setEnabled(true);
-    ui->cdmPlay->setEnabled(true);
-    ui->cdmStop->setEnabled(false);
-    ShowMessage(u"hai dato "_s + QString::number(Score) + u" risposte esatte su "_s
-                + QString::number(quizLength) + u" "_s);
+    Application::handle([&] {
+        ui->ComboBox1->setEnabled(true);
+        ui->cdmPlay->setEnabled(true);
+        ui->cdmStop->setEnabled(false);
+        ShowMessage(u"hai dato "_s + QString::number(Score) + u" risposte esatte su "_s
+                    + QString::number(quizLength) + u" "_s);
+    });
 }
 
 void TMainForm::endOfQuizCheck()
@@ -132,9 +143,11 @@ void TMainForm::endOfQuizCheck()
 
 void TMainForm::Button1Click()
 {
-    if (!m_aboutForm)
-        return;
-    m_aboutForm->show();
-    m_aboutForm->raise();
-    m_aboutForm->activateWindow();
+    Application::handle([&] {
+        if (!m_aboutForm)
+            return;
+        m_aboutForm->show();
+        m_aboutForm->raise();
+        m_aboutForm->activateWindow();
+    });
 }

@@ -3,6 +3,7 @@
 #include "ui_Unit1.h"
 
 #include "Credits.h"
+#include "platform/Application.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,7 +32,7 @@ TForm1::~TForm1() = default;
 
 void TForm1::Button1Click()
 {
-    close();
+    Application::handle([&] { close(); });
 }
 
 void TForm1::showEvent(QShowEvent *event)

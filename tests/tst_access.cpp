@@ -37,6 +37,8 @@ class TestAccess : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void tabReachesTheLabelsAfterTheToolBar();
@@ -59,7 +61,18 @@ private:
     void tabTo(QWidget *target);
 
     std::unique_ptr<ExerciseDriver> m_driver;
+    QPointingDevice *m_touchScreen = nullptr;
 };
+
+void TestAccess::initTestCase()
+{
+    m_touchScreen = QTest::createTouchDevice();
+}
+
+void TestAccess::cleanupTestCase()
+{
+    delete m_touchScreen;
+}
 
 void TestAccess::init()
 {
@@ -284,7 +297,7 @@ void TestAccess::dialogTextsReachAssistiveTechnology()
 
 void TestAccess::longPressOpensTheContextMenu()
 {
-    QPointingDevice *screen = QTest::createTouchDevice();
+    QPointingDevice *screen = m_touchScreen;
     QLabel *label = m_driver->label(1);
     const QPoint at = label->mapTo(&m_driver->form(), label->rect().center());
     DialogScript script; // any dialog that comes is unexpected
@@ -300,7 +313,7 @@ void TestAccess::longPressOpensTheContextMenu()
 
 void TestAccess::tapClicks()
 {
-    QPointingDevice *screen = QTest::createTouchDevice();
+    QPointingDevice *screen = m_touchScreen;
     QLabel *label = m_driver->label(4);
     const QPoint at = label->mapTo(&m_driver->form(), label->rect().center());
     QString asked;

@@ -13,23 +13,51 @@ class TestApplication : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void errorInHandlerIsShownAndTheLoopGoesOn_data();
     void errorInHandlerIsShownAndTheLoopGoesOn();
     void closingTheExerciseWindowEndsTheRun_data();
     void closingTheExerciseWindowEndsTheRun();
     void closingTheAboutWindowDoesNotEndTheRun();
 };
 
+namespace {
+// An object whose own event handling fails, for the errors that arise outside the
+// windows' handlers.
+class FailingReceiver : public QObject
+{
+public:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::User)
+            throw std::runtime_error("Qualcosa è andato storto");
+        return QObject::event(event);
+    }
+};
+} // namespace
+
+void TestApplication::errorInHandlerIsShownAndTheLoopGoesOn_data()
+{
+    QTest::addColumn<bool>("inAHandler");
+    QTest::newRow("raised in a window's handler") << true;
+    QTest::newRow("raised elsewhere in event delivery") << false;
+}
+
 void TestApplication::errorInHandlerIsShownAndTheLoopGoesOn()
 {
+    QFETCH(bool, inAHandler);
     QWidget window;
     auto *failing = new QPushButton(u"guasto"_s, &window);
     auto *working = new QPushButton(u"sano"_s, &window);
     working->move(0, 40);
+    FailingReceiver receiver;
     int failingClicks = 0;
     int workingClicks = 0;
     connect(failing, &QPushButton::clicked, this, [&] {
         ++failingClicks;
-        throw std::runtime_error("Qualcosa è andato storto");
+        if (inAHandler)
+            Application::handle([] { throw std::runtime_error("Qualcosa è andato storto"); });
+        else
+            QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
     });
     connect(working, &QPushButton::clicked, this, [&] { ++workingClicks; });
     window.show();
@@ -43,7 +71,7 @@ void TestApplication::errorInHandlerIsShownAndTheLoopGoesOn()
 
     QCOMPARE(seen.text, u"Qualcosa è andato storto"_s);
     QCOMPARE(seen.title, u"Dimerello"_s);
-    QCOMPARE(seen.buttons, QStringList {u"OK"_s});
+    QCOMPARE(seen.buttons, QStringList{u"OK"_s});
     QCOMPARE(failingClicks, 1);
     QTest::mouseClick(working, Qt::LeftButton);
     QCOMPARE(workingClicks, 1);

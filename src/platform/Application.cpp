@@ -59,14 +59,23 @@ int Application::run(QWidget &mainWindow)
     return exec();
 }
 
+void Application::showError(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &known) {
+        ShowMessage(QString::fromUtf8(known.what()));
+    } catch (...) {
+        ShowMessage(u"Errore imprevisto"_s);
+    }
+}
+
 bool Application::notify(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception &error) {
-        ShowMessage(QString::fromUtf8(error.what()));
     } catch (...) {
-        ShowMessage(u"Errore imprevisto"_s);
+        showError(std::current_exception());
     }
     return false;
 }

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 
+#include <exception>
+
 // The application object: holds the title that message boxes show, runs the event loop
 // for the main window, and keeps the program going when a handler throws.
 class Application : public QApplication
@@ -18,5 +20,21 @@ public:
     // window never ends the run.
     int run(QWidget &mainWindow);
 
+    // Runs one of the windows' event handlers. An error it raises is shown in a message
+    // box and the program goes on; catching it here keeps it from unwinding through Qt's
+    // own code, which is built without exceptions and would leak or lose state.
+    template<typename Handler> static void handle(Handler &&handler)
+    {
+        try {
+            handler();
+        } catch (...) {
+            showError(std::current_exception());
+        }
+    }
+
+    // The last resort for errors raised elsewhere in event delivery.
     bool notify(QObject *receiver, QEvent *event) override;
+
+private:
+    static void showError(const std::exception_ptr &error);
 };
