@@ -11,6 +11,6 @@ int main(int argc, char *argv[])
     const QStringList arguments = QGuiApplication::arguments();
     if (arguments.size() != 3)
         return 2;
-    const QImage image = Picture::render(arguments[1], 1.0).toImage();
+    const QImage image = Picture::render(arguments[1], 1.0);
     return !image.isNull() && image.save(arguments[2]) ? 0 : 1;
 }

@@ -145,7 +145,7 @@ void TestPictures::exerciseHasNoInkOutsideItsMarks()
 
 void TestPictures::figureIsAChildInAPinkDress()
 {
-    const QPixmap figure = Picture::render(u":/assets/figure.svg"_s, 1.0);
+    const QImage figure = Picture::render(u":/assets/figure.svg"_s, 1.0);
     QCOMPARE(figure.size(), QSize(86, 117));
     // The window shows the figure's left 73 columns, pink dress included.
     int pink = 0;

@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/StartupWarmUp.h"
+
 #include <QApplication>
 
 #include <exception>
 
 // The application object: holds the title that message boxes show, runs the event loop
 // for the main window, and keeps the program going when a handler throws.
-class Application : public QApplication
+// The warm-up comes first among the bases, so that it starts before Qt connects to the
+// display.
+class Application : private StartupWarmUp, public QApplication
 {
-    Q_OBJECT
 public:
     Application(int &argc, char **argv);
 

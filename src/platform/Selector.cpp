@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Selector.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
@@ -64,5 +65,19 @@ void Selector::selectEntry(int index)
 void Selector::setItemHeight(int height)
 {
     m_itemHeight = height;
-    setItemDelegate(new FixedHeightDelegate(height, this));
+    if (m_popupPrepared)
+        setItemDelegate(new FixedHeightDelegate(height, this));
+}
+
+// The list is made the first time it opens, not at start-up: a child does not wait for it.
+void Selector::showPopup()
+{
+    if (!m_popupPrepared) {
+        m_popupPrepared = true;
+        // The list is a window of its own, which would otherwise take the desktop's font.
+        view()->setFont(font());
+        if (m_itemHeight > 0)
+            setItemDelegate(new FixedHeightDelegate(m_itemHeight, this));
+    }
+    QComboBox::showPopup();
 }

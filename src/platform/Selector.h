@@ -25,9 +25,12 @@ public:
     int itemHeight() const { return m_itemHeight; }
     void setItemHeight(int height);
 
+    void showPopup() override;
+
 Q_SIGNALS:
     void changed();
 
 private:
+    bool m_popupPrepared = false;
     int m_itemHeight = 0;
 };

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Builds a release tree in build-bench/ and prints the start-up table: Dimerello against a
+# bare Qt window, on X11 (under Xvfb) and on the offscreen platform.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/deps.sh" test
+export DIMERELLO_BUILD_DIR=$top/build-bench
+"$top/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DDIMERELLO_BENCHMARKS=ON
+bench=$DIMERELLO_BUILD_DIR/bench
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+    "$bench/startup_bench" "$bench/bare_window" "$bench/dimerello_probed" \
+    "$DIMERELLO_BUILD_DIR/src/dimerello" "${1:-21}"
