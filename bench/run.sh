@@ -11,3 +11,6 @@ bench=$DIMERELLO_BUILD_DIR/bench
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
     "$bench/startup_bench" "$bench/bare_window" "$bench/dimerello_probed" \
     "$DIMERELLO_BUILD_DIR/src/dimerello" "${1:-21}"
+echo
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$bench/interaction_latency"
+QT_QPA_PLATFORM=offscreen "$bench/interaction_latency" | tail -n 1

@@ -36,6 +36,8 @@ Application::Application(int &argc, char **argv)
     setStyle(u"Fusion"_s);
     substituteMissingFonts();
     setWindowIcon(QIcon(u":/assets/icon.svg"_s));
+    // The windows that come next need fonts at once.
+    finish();
 }
 
 QString Application::title()

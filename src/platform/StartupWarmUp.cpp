@@ -16,6 +16,11 @@ StartupWarmUp::StartupWarmUp()
 
 StartupWarmUp::~StartupWarmUp()
 {
+    finish();
+}
+
+void StartupWarmUp::finish()
+{
     if (m_fonts.joinable())
         m_fonts.join();
 }

@@ -11,6 +11,10 @@ public:
     StartupWarmUp();
     ~StartupWarmUp();
 
+    // Waits for the warm-up to end: a second start of fontconfig's set-up while the first
+    // runs would repeat it all.
+    void finish();
+
     StartupWarmUp(const StartupWarmUp &) = delete;
     StartupWarmUp &operator=(const StartupWarmUp &) = delete;
 
