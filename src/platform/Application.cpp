@@ -35,6 +35,11 @@ Application::Application(int &argc, char **argv)
     // exercise hold whatever theme the desktop runs.
     setStyle(u"Fusion"_s);
     substituteMissingFonts();
+    // The dialogs speak in the forms' typeface too, whatever a bare system would pick
+    // for "sans-serif" (a monospaced face, on some).
+    QFont dialogs = font();
+    dialogs.setFamilies({u"MS Sans Serif"_s});
+    setFont(dialogs);
     setWindowIcon(QIcon(u":/assets/icon.svg"_s));
     // The windows that come next need fonts at once.
     finish();

@@ -17,6 +17,10 @@ constexpr int waitMs = 15'000;
 QString run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
+    // xdotool types the accented letter of "unità" only in a UTF-8 locale.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
+    process.setProcessEnvironment(env);
     process.start(program, arguments);
     if (!process.waitForFinished(waitMs))
         return {};
