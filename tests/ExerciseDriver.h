@@ -9,6 +9,14 @@
 #include <memory>
 
 class QComboBox;
+
+// The answer labels by catalogue index, and the verdicts the learner reads.
+namespace Exercise {
+inline constexpr int Co = 0, Ev = 1, Ea = 2, Es = 3, Fl = 4;
+inline const QString right = QStringLiteral("Esatto");
+inline const QString typedWrong = QStringLiteral(" Hai sbagliato, riprova");
+inline const QString menuWrong = QStringLiteral("sbagliato");
+} // namespace Exercise
 class QLabel;
 class QPushButton;
 class Selector;

@@ -12,12 +12,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-constexpr int Co = 0, Ev = 1, Ea = 2, Es = 3, Fl = 4;
-const QString right = u"Esatto"_s;
-const QString typedWrong = u" Hai sbagliato, riprova"_s;
-const QString menuWrong = u"sbagliato"_s;
+using namespace Exercise;
 
+namespace {
 bool isCentredOnScreen(const QWidget *dialog)
 {
     const QPoint off = dialog->geometry().center() - dialog->screen()->availableGeometry().center();

@@ -71,7 +71,7 @@ void TestApplication::errorInHandlerIsShownAndTheLoopGoesOn()
 
     QCOMPARE(seen.text, u"Qualcosa è andato storto"_s);
     QCOMPARE(seen.title, u"Dimerello"_s);
-    QCOMPARE(seen.buttons, QStringList{u"OK"_s});
+    QCOMPARE(seen.buttons, QStringList {u"OK"_s});
     QCOMPARE(failingClicks, 1);
     QTest::mouseClick(working, Qt::LeftButton);
     QCOMPARE(workingClicks, 1);
