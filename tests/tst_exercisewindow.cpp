@@ -4,6 +4,7 @@
 #include "platform/PopupMenu.h"
 #include "platform/Selector.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void colours();
     void termsLongerThanTheLabelAreCut();
     void contextMenuShowsItsCaptionsAsWritten();
+    void listShowsTheTermsInTheFormsFontAndRowHeight();
 
 private:
     template<typename T = QWidget> T *component(const QString &name) const
@@ -200,6 +202,18 @@ void TestExerciseWindow::contextMenuShowsItsCaptionsAsWritten()
                            u"Acqua pura"_s, u"Torchon humide"_s}));
     QTest::keyClick(menu, Qt::Key_Escape);
     QTRY_VERIFY(!menu->isVisible());
+}
+
+void TestExerciseWindow::listShowsTheTermsInTheFormsFontAndRowHeight()
+{
+    auto *selector = component<QComboBox>(u"ComboBox1"_s);
+    selector->showPopup();
+    QAbstractItemView *list = selector->view();
+    QTRY_VERIFY(list->isVisible());
+    QCOMPARE(list->font(), selector->font());
+    for (int row = 0; row < selector->count(); ++row)
+        QCOMPARE(list->visualRect(list->model()->index(row, 0)).height(), 13);
+    selector->hidePopup();
 }
 
 DIMERELLO_TEST_MAIN(TestExerciseWindow)
