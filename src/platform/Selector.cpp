@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Selector.h"
 
-#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
@@ -74,8 +73,6 @@ void Selector::showPopup()
 {
     if (!m_popupPrepared) {
         m_popupPrepared = true;
-        // The list is a window of its own, which would otherwise take the desktop's font.
-        view()->setFont(font());
         if (m_itemHeight > 0)
             setItemDelegate(new FixedHeightDelegate(m_itemHeight, this));
     }
