@@ -32,7 +32,7 @@ private Q_SLOTS:
     void colours();
     void termsLongerThanTheLabelAreCut();
     void contextMenuShowsItsCaptionsAsWritten();
-    void listShowsTheTermsInTheFormsFontAndRowHeight();
+    void listRowsHaveTheSelectorsHeight();
 
 private:
     template<typename T = QWidget> T *component(const QString &name) const
@@ -204,16 +204,27 @@ void TestExerciseWindow::contextMenuShowsItsCaptionsAsWritten()
     QTRY_VERIFY(!menu->isVisible());
 }
 
-void TestExerciseWindow::listShowsTheTermsInTheFormsFontAndRowHeight()
+void TestExerciseWindow::listRowsHaveTheSelectorsHeight()
 {
-    auto *selector = component<QComboBox>(u"ComboBox1"_s);
-    selector->showPopup();
-    QAbstractItemView *list = selector->view();
-    QTRY_VERIFY(list->isVisible());
-    QCOMPARE(list->font(), selector->font());
-    for (int row = 0; row < selector->count(); ++row)
-        QCOMPARE(list->visualRect(list->model()->index(row, 0)).height(), 13);
-    selector->hidePopup();
+    auto *selector = component<Selector>(u"ComboBox1"_s);
+    const auto rowHeights = [selector] {
+        selector->showPopup();
+        QAbstractItemView *list = selector->view();
+        QList<int> heights;
+        if (QTest::qWaitFor([list] { return list->isVisible(); })) {
+            for (int row = 0; row < selector->count(); ++row)
+                heights.append(list->visualRect(list->model()->index(row, 0)).height());
+        }
+        selector->hidePopup();
+        return heights;
+    };
+    // The height is the selector's own setting, whatever the font would ask for.
+    QFont large = selector->font();
+    large.setPointSize(20);
+    selector->setFont(large);
+    QCOMPARE(rowHeights(), QList<int>(5, 13));
+    selector->setItemHeight(20);
+    QCOMPARE(rowHeights(), QList<int>(5, 20));
 }
 
 DIMERELLO_TEST_MAIN(TestExerciseWindow)
