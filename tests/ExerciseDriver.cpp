@@ -27,8 +27,6 @@ ExerciseDriver::ExerciseDriver()
 {
     m_form->show();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    m_poll.setInterval(2);
-    connect(&m_poll, &QTimer::timeout, this, &ExerciseDriver::respond);
 }
 
 ExerciseDriver::~ExerciseDriver() = default;
@@ -56,26 +54,21 @@ QPushButton *ExerciseDriver::button(const QString &name) const
     return m_form->findChild<QPushButton *>(name);
 }
 
-// The dialogs run nested event loops inside the click, so the poll answers them there
+// The dialogs run nested event loops inside the click, so the script answers them there
 // and everything they showed is known once the click returns.
 QStringList ExerciseDriver::collect(const std::function<void()> &act)
 {
     m_messages.clear();
-    m_handled = nullptr;
-    m_poll.start();
+    DialogScript script;
+    script.otherwise([this](QWidget *dialog) { respond(dialog); });
     act();
-    m_poll.stop();
     if (QApplication::activeModalWidget())
         m_dialogsLookedRight = false;
     return m_messages;
 }
 
-void ExerciseDriver::respond()
+void ExerciseDriver::respond(QWidget *dialog)
 {
-    QWidget *dialog = QApplication::activeModalWidget();
-    if (!dialog || dialog == m_handled || !dialog->isVisible())
-        return;
-    m_handled = dialog;
     if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
         const SeenMessage seen = readAndDismissMessage(box);
         m_dialogsLookedRight = m_dialogsLookedRight && seen.title == u"Dimerello"_s && !seen.hasIcon

@@ -4,7 +4,6 @@
 #include "MainUnit.h"
 
 #include <QStringList>
-#include <QTimer>
 
 #include <memory>
 
@@ -53,11 +52,9 @@ public:
 
 private:
     QStringList collect(const std::function<void()> &act);
-    void respond();
+    void respond(QWidget *dialog);
 
     std::unique_ptr<TMainForm> m_form;
-    QTimer m_poll;
-    QWidget *m_handled = nullptr;
     QString m_toType;
     bool m_cancel = false;
     QStringList m_messages;

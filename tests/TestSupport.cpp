@@ -21,13 +21,21 @@ DialogScript &DialogScript::then(Step step)
     return *this;
 }
 
+DialogScript &DialogScript::otherwise(Step step)
+{
+    m_otherwise = std::move(step);
+    return *this;
+}
+
 void DialogScript::poll()
 {
     QWidget *dialog = QApplication::activeModalWidget();
     if (!dialog || dialog == m_handled || !dialog->isVisible())
         return;
     m_handled = dialog;
-    if (m_steps.empty()) {
+    if (m_steps.empty() && m_otherwise) {
+        m_otherwise(dialog);
+    } else if (m_steps.empty()) {
         m_unexpected.append(dialog->windowTitle());
     } else {
         const Step step = std::move(m_steps.front());

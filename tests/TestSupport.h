@@ -15,7 +15,8 @@ class QComboBox;
 
 // Plays the learner's part in the modal dialogs that the code under test opens: each
 // dialog that comes up gets the next step, in order. A dialog that comes when no step is
-// left is recorded and dismissed, so a fault shows as a failed check, not as a hang.
+// left goes to the `otherwise` step if there is one; else it is recorded and dismissed, so
+// a fault shows as a failed check, not as a hang.
 class DialogScript : public QObject
 {
 public:
@@ -23,6 +24,7 @@ public:
 
     DialogScript();
     DialogScript &then(Step step);
+    DialogScript &otherwise(Step step);
 
     bool finished() const { return m_steps.empty(); }
     // Window titles of dialogs that came when no step was left.
@@ -34,6 +36,7 @@ private:
     QTimer m_timer;
     QPointer<QWidget> m_handled;
     std::deque<Step> m_steps;
+    Step m_otherwise;
     QStringList m_unexpected;
 };
 

@@ -41,7 +41,7 @@ public:
         if (name == pressAction())
             label()->click();
         else if (name == showMenuAction())
-            label()->requestPopup(label()->mapToGlobal(label()->rect().bottomLeft()));
+            label()->requestPopup();
     }
     QStringList keyBindingsForAction(const QString &name) const override
     {
@@ -84,7 +84,7 @@ AnswerLabel::AnswerLabel(QWidget *parent)
     m_longPress.setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
     connect(&m_longPress, &QTimer::timeout, this, [this] {
         m_pressed = false;
-        requestPopup(m_touchPos);
+        requestPopupAt(m_touchPos);
     });
 }
 
@@ -107,15 +107,15 @@ void AnswerLabel::mouseReleaseEvent(QMouseEvent *event)
     m_pressed = false;
     QLabel::mouseReleaseEvent(event);
     if (click)
-        Q_EMIT clicked(this);
+        this->click();
 }
 
 void AnswerLabel::contextMenuEvent(QContextMenuEvent *event)
 {
-    const QPoint at = event->reason() == QContextMenuEvent::Mouse
-        ? event->globalPos()
-        : mapToGlobal(rect().bottomLeft());
-    requestPopup(at);
+    if (event->reason() == QContextMenuEvent::Mouse)
+        requestPopupAt(event->globalPos());
+    else
+        requestPopup();
     event->accept();
 }
 
@@ -129,11 +129,11 @@ void AnswerLabel::keyPressEvent(QKeyEvent *event)
             click();
         return;
     case Qt::Key_Menu:
-        requestPopup(mapToGlobal(rect().bottomLeft()));
+        requestPopup();
         return;
     case Qt::Key_F10:
         if (event->modifiers() == Qt::ShiftModifier) {
-            requestPopup(mapToGlobal(rect().bottomLeft()));
+            requestPopup();
             return;
         }
         break;

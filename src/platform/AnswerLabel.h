@@ -14,7 +14,8 @@ public:
     explicit AnswerLabel(QWidget *parent = nullptr);
 
     void click() { Q_EMIT clicked(this); }
-    void requestPopup(const QPoint &globalPos) { Q_EMIT popupRequested(this, globalPos); }
+    // Asks for the menu just below the label, as the keyboard and assistive technology do.
+    void requestPopup() { requestPopupAt(mapToGlobal(rect().bottomLeft())); }
 
 Q_SIGNALS:
     void clicked(QLabel *label);
@@ -28,6 +29,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void requestPopupAt(const QPoint &globalPos) { Q_EMIT popupRequested(this, globalPos); }
+
     bool m_pressed = false;
     // A finger held on the label opens the menu instead of clicking.
     QTimer m_longPress;

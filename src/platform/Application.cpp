@@ -37,9 +37,9 @@ Application::Application(int &argc, char **argv)
     substituteMissingFonts();
     // The dialogs speak in the forms' typeface too, whatever a bare system would pick
     // for "sans-serif" (a monospaced face, on some).
-    QFont dialogs = font();
-    dialogs.setFamilies({u"MS Sans Serif"_s});
-    setFont(dialogs);
+    QFont typeface = font();
+    typeface.setFamilies({u"MS Sans Serif"_s});
+    setFont(typeface);
     setWindowIcon(QIcon(u":/assets/icon.svg"_s));
     // The windows that come next need fonts at once.
     finish();

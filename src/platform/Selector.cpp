@@ -65,7 +65,7 @@ void Selector::setItemHeight(int height)
 {
     m_itemHeight = height;
     if (m_popupPrepared)
-        setItemDelegate(new FixedHeightDelegate(height, this));
+        applyItemHeight();
 }
 
 // The list is made the first time it opens, not at start-up: a child does not wait for it.
@@ -73,8 +73,13 @@ void Selector::showPopup()
 {
     if (!m_popupPrepared) {
         m_popupPrepared = true;
-        if (m_itemHeight > 0)
-            setItemDelegate(new FixedHeightDelegate(m_itemHeight, this));
+        applyItemHeight();
     }
     QComboBox::showPopup();
+}
+
+void Selector::applyItemHeight()
+{
+    if (m_itemHeight > 0)
+        setItemDelegate(new FixedHeightDelegate(m_itemHeight, this));
 }

@@ -31,6 +31,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void applyItemHeight();
+
     bool m_popupPrepared = false;
     int m_itemHeight = 0;
 };
