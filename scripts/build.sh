@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Configures and builds Dimerello in build/ (or $DIMERELLO_BUILD_DIR). Extra arguments go to cmake.
+# Configures and builds Dimerello in build/ (or $DIMERELLO_BUILD_DIR).
+# Usage: build.sh [--target NAME] [cmake configure arguments...]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${DIMERELLO_BUILD_DIR:-$top/build}
+target=()
+if [ "${1:-}" = --target ]; then
+    target=(--target "$2")
+    shift 2
+fi
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$build"
+cmake --build "$build" "${target[@]}"

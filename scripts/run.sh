@@ -4,7 +4,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh" run
-"$top/scripts/build.sh"
+# Only the program: a first run waits for nothing that it does not use.
+"$top/scripts/build.sh" --target dimerello -DBUILD_TESTING=OFF
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "Dimerello is built, but there is no display to show its window on." >&2
     echo "Start it from a desktop session, or give it a virtual screen:" >&2

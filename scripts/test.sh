@@ -9,12 +9,12 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 
 if [ "${1:-}" = --sanitizers ]; then
     export DIMERELLO_BUILD_DIR=${DIMERELLO_BUILD_DIR:-$top/build-sanitize}
-    "$top/scripts/build.sh" -DDIMERELLO_WERROR=ON -DDIMERELLO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+    "$top/scripts/build.sh" -DBUILD_TESTING=ON -DDIMERELLO_WERROR=ON -DDIMERELLO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     export LSAN_OPTIONS=suppressions=$top/tests/lsan.supp
 else
-    "$top/scripts/build.sh" -DDIMERELLO_WERROR=ON
+    "$top/scripts/build.sh" -DBUILD_TESTING=ON -DDIMERELLO_WERROR=ON
 fi
 cd "${DIMERELLO_BUILD_DIR:-$top/build}"
 ctest --output-on-failure --timeout 300 -j "$(nproc)"
