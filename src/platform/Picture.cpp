@@ -82,9 +82,9 @@ void Picture::paintEvent(QPaintEvent *event)
     }
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    // Where the picture is smaller than the widget, the window's background shows.
-    const QRect covered(QPoint(0, 0), m_rendered.deviceIndependentSize().toSize());
-    for (const QRect &uncovered : QRegion(rect()).subtracted(covered))
-        painter.fillRect(uncovered, palette().window());
+    // The window's background goes under the whole picture: where the picture is smaller
+    // than the widget it shows, and at a fractional scale factor the picture's last row
+    // and column of device pixels are only partly covered.
+    painter.fillRect(rect(), palette().window());
     painter.drawImage(0, 0, m_rendered);
 }
