@@ -115,6 +115,9 @@ void TMainForm::PopupClick(QAction *Sender)
 void TMainForm::cdmPlayClick()
 {
     Application::handle([&] {
+        // The learner goes on to the labels; left to Qt, the focus would pass from the
+        // disabled "Nuovo" to "Informazioni", and the next Space would open the credits.
+        ui->LabelCo->setFocus(Qt::OtherFocusReason);
         ui->ComboBox1->setEnabled(false);
         ui->cdmPlay->setEnabled(false);
         ui->cdmStop->setEnabled(true);
@@ -130,6 +133,8 @@ void TMainForm::cdmPointsResultClick()
         ui->ComboBox1->setEnabled(true);
         ui->cdmPlay->setEnabled(true);
         ui->cdmStop->setEnabled(false);
+        // After the report, the next quiz is one key away.
+        ui->cdmPlay->setFocus(Qt::OtherFocusReason);
         ShowMessage(u"hai dato "_s + QString::number(Score) + u" risposte esatte su "_s
                     + QString::number(quizLength) + u" "_s);
     });

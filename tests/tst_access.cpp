@@ -48,6 +48,8 @@ private Q_SLOTS:
     void keysOpenTheContextMenu_data();
     void keysOpenTheContextMenu();
     void aClickLeavesTheFocusWhereItWas();
+    void wholeQuizFromTheKeyboard();
+    void stopFromTheKeyboard();
     void controlsHaveNamesAndRoles_data();
     void controlsHaveNamesAndRoles();
     void labelsAreToldApartWithoutGivingTheAnswer();
@@ -182,6 +184,68 @@ void TestAccess::aClickLeavesTheFocusWhereItWas()
     QCOMPARE(m_driver->form().focusWidget(), m_driver->selector());
 }
 
+// From "Nuovo" to the report with keys alone: the focus goes from "Nuovo" to the first
+// label, from label to label with Tab, and back to "Nuovo" with the report.
+void TestAccess::wholeQuizFromTheKeyboard()
+{
+    DialogScript script;
+    for (int i = 0; i < ExerciseDriver::terms.size(); ++i) {
+        script.then([&, i](QWidget *dialog) { typeIntoInputBox(dialog, ExerciseDriver::terms[i]); })
+            .then([](QWidget *dialog) { readAndDismissMessage(dialog); });
+    }
+    SeenMessage report;
+    QWidget *focusDuringReport = nullptr;
+    script.then([&](QWidget *dialog) {
+        focusDuringReport = m_driver->form().focusWidget();
+        report = readAndDismissMessage(dialog);
+    });
+
+    tabTo(m_driver->button(u"cdmPlay"_s));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(!m_driver->selector()->isEnabled());
+    for (int i = 0; i < ExerciseDriver::labelNames.size(); ++i) {
+        // The window is active again once the last message has gone.
+        QVERIFY(QTest::qWaitForWindowActive(&m_driver->form()));
+        if (i > 0)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(focusedControl(), m_driver->label(i));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    QTRY_VERIFY(script.finished());
+    QVERIFY(script.unexpected().isEmpty());
+    QCOMPARE(report.text, u"hai dato 5 risposte esatte su 5 "_s);
+    QCOMPARE(focusDuringReport, m_driver->button(u"cdmPlay"_s));
+    QVERIFY(QTest::qWaitForWindowActive(&m_driver->form()));
+    QCOMPARE(focusedControl(), m_driver->button(u"cdmPlay"_s));
+    QCOMPARE(m_driver->labelTexts(), ExerciseDriver::terms);
+}
+
+// In a quiz, "Stop" comes after "Chiudi" in the tab chain, and ends the quiz with the focus
+// on "Nuovo".
+void TestAccess::stopFromTheKeyboard()
+{
+    tabTo(m_driver->button(u"cdmPlay"_s));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(focusedControl(), m_driver->label(0));
+    QStringList visited;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.append(focusedControl()->objectName());
+    }
+    // The selector and "Nuovo" are off during a quiz.
+    QCOMPARE(visited,
+             (QStringList {u"LabelEv"_s, u"LabelEa"_s, u"LabelEs"_s, u"LabelFl"_s, u"BitBtn1"_s,
+                           u"cdmStop"_s}));
+    SeenMessage report;
+    DialogScript script;
+    script.then([&](QWidget *dialog) { report = readAndDismissMessage(dialog); });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTRY_VERIFY(script.finished());
+    QCOMPARE(report.text, u"hai dato 0 risposte esatte su 5 "_s);
+    QVERIFY(QTest::qWaitForWindowActive(&m_driver->form()));
+    QCOMPARE(focusedControl(), m_driver->button(u"cdmPlay"_s));
+}
+
 void TestAccess::controlsHaveNamesAndRoles_data()
 {
     QTest::addColumn<QString>("name");
@@ -252,15 +316,21 @@ void TestAccess::labelsOfferTheirActions()
              (QStringList {QAccessibleActionInterface::pressAction(),
                            QAccessibleActionInterface::showMenuAction()}));
     QString asked;
+    bool actionReturned = false;
+    bool returnedBeforeTheInputBoxClosed = false;
     DialogScript script;
     script
         .then([&](QWidget *dialog) {
             asked = dialog->windowTitle();
+            returnedBeforeTheInputBoxClosed = actionReturned;
             typeIntoInputBox(dialog, u"1 addendo"_s);
         })
         .then([](QWidget *dialog) { readAndDismissMessage(dialog); });
+    // A screen reader's request must not wait for the learner to answer.
     actions->doAction(QAccessibleActionInterface::pressAction());
+    actionReturned = true;
     QTRY_VERIFY(script.finished());
+    QVERIFY(returnedBeforeTheInputBoxClosed);
     QCOMPARE(asked, u"Rifletti"_s);
     QCOMPARE(m_driver->label(2)->text(), u"1 Addendo"_s);
 

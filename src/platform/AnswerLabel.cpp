@@ -36,12 +36,15 @@ public:
             return u"Scegli una parola"_s;
         return {};
     }
+    // The action only starts the step: the input box and the messages that follow run
+    // from the event loop, so the screen reader's call returns at once instead of waiting
+    // until the learner has dismissed them all.
     void doAction(const QString &name) override
     {
         if (name == pressAction())
-            label()->click();
+            QMetaObject::invokeMethod(label(), &AnswerLabel::click, Qt::QueuedConnection);
         else if (name == showMenuAction())
-            label()->requestPopup();
+            QMetaObject::invokeMethod(label(), &AnswerLabel::requestPopup, Qt::QueuedConnection);
     }
     QStringList keyBindingsForAction(const QString &name) const override
     {

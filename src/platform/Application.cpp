@@ -12,12 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QString &storedTitle()
-{
-    static QString title;
-    return title;
-}
-
 // The forms ask for "MS Sans Serif", which Linux desktops lack. Liberation Sans keeps its
 // narrow metrics, so the texts fit the places the forms give them.
 void substituteMissingFonts()
@@ -45,14 +39,16 @@ Application::Application(int &argc, char **argv)
     finish();
 }
 
+// On the desktops Qt reaches, the task-bar entry shows the main window's own caption;
+// the title is what the message boxes show.
 QString Application::title()
 {
-    return storedTitle();
+    return messageCaption();
 }
 
 void Application::setTitle(const QString &title)
 {
-    storedTitle() = title;
+    setMessageCaption(title);
 }
 
 int Application::run(QWidget &mainWindow)

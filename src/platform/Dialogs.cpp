@@ -1,30 +1,82 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Dialogs.h"
 
-#include "platform/Application.h"
-
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int inputMaxLength = 255;
 constexpr int inputMinimumWidth = 320;
+
+// Hands the keyboard back to the window that had it once a dialog has gone. A window
+// manager usually does this; where none does (a bare X server, a kiosk), no window would
+// be active and the learner's next key would reach nothing. Activation arrives from the
+// event loop, so a dialog that follows at once takes over the window still to come back.
+class ActivationReturn
+{
+public:
+    ActivationReturn()
+    {
+        QPointer<QWidget> pending = std::exchange(comingBack(), nullptr);
+        m_window = QApplication::activeWindow() ? QApplication::activeWindow() : pending.data();
+    }
+    ~ActivationReturn()
+    {
+        if (m_window && m_window->isVisible() && !QApplication::activeWindow()) {
+            m_window->activateWindow();
+            comingBack() = m_window;
+        }
+    }
+
+    ActivationReturn(const ActivationReturn &) = delete;
+    ActivationReturn &operator=(const ActivationReturn &) = delete;
+
+private:
+    static QPointer<QWidget> &comingBack()
+    {
+        static QPointer<QWidget> window;
+        return window;
+    }
+
+    QPointer<QWidget> m_window;
+};
+
+QString &storedCaption()
+{
+    static QString caption;
+    return caption;
+}
 } // namespace
+
+QString messageCaption()
+{
+    return storedCaption();
+}
+
+void setMessageCaption(const QString &caption)
+{
+    storedCaption() = caption;
+}
 
 // Both dialogs are made without a parent: a parentless dialog is application modal and
 // centred on the screen.
 
 void ShowMessage(const QString &text)
 {
+    const ActivationReturn activation;
     QMessageBox box;
-    box.setWindowTitle(Application::title());
+    box.setWindowTitle(messageCaption());
     box.setIcon(QMessageBox::NoIcon);
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
@@ -36,6 +88,7 @@ void ShowMessage(const QString &text)
 
 QString InputBox(const QString &caption, const QString &prompt, const QString &defaultText)
 {
+    const ActivationReturn activation;
     QDialog dialog;
     dialog.setWindowTitle(caption);
 

@@ -3,6 +3,10 @@
 
 #include <QString>
 
+// The caption of every message box: the application's title.
+QString messageCaption();
+void setMessageCaption(const QString &caption);
+
 // Shows text in a modal message box with the application title as caption and one "OK"
 // button, centred on the screen; returns once the learner has dismissed it.
 void ShowMessage(const QString &text);
