@@ -22,6 +22,7 @@ class TestExerciseWindow : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
     void startState();
@@ -33,6 +34,11 @@ private Q_SLOTS:
     void termsLongerThanTheLabelAreCut();
     void contextMenuShowsItsCaptionsAsWritten();
     void listRowsHaveTheSelectorsHeight();
+    void fonts_data();
+    void fonts();
+    void instructionIsOneCentredMaroonLine();
+    void altCCloses();
+    void glyphsNeedNoImagePlugin();
 
 private:
     template<typename T = QWidget> T *component(const QString &name) const
@@ -42,6 +48,13 @@ private:
 
     std::unique_ptr<TMainForm> m_form;
 };
+
+void TestExerciseWindow::initTestCase()
+{
+    // The icons must be drawn without Qt's image plugins, which Debian 13 packages apart
+    // and a lab machine may lack: none is found from here on.
+    QCoreApplication::setLibraryPaths({});
+}
 
 void TestExerciseWindow::init()
 {
@@ -225,6 +238,77 @@ void TestExerciseWindow::listRowsHaveTheSelectorsHeight()
     QCOMPARE(rowHeights(), QList<int>(5, 13));
     selector->setItemHeight(20);
     QCOMPARE(rowHeights(), QList<int>(5, 20));
+}
+
+void TestExerciseWindow::fonts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    for (const QString &label : answerLabels)
+        QTest::newRow(qPrintable(label)) << label << 11 << true << false;
+    QTest::newRow("heading") << u"Label1"_s << 32 << true << true;
+    QTest::newRow("instruction") << u"Label2"_s << 13 << true << false;
+    QTest::newRow("name under the figure") << u"Label3"_s << 11 << true << false;
+    QTest::newRow("Nuovo") << u"cdmPlay"_s << 11 << false << false;
+}
+
+void TestExerciseWindow::fonts()
+{
+    QFETCH(QString, name);
+    QFETCH(int, pixelSize);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    const QFontInfo font(component(name)->font());
+    QCOMPARE(font.pixelSize(), pixelSize);
+    QCOMPARE(font.bold(), bold);
+    QCOMPARE(font.italic(), italic);
+    QCOMPARE(font.family(), u"Liberation Sans"_s);
+}
+
+// The instruction: maroon on the window's yellow, on one line, centred in its box.
+void TestExerciseWindow::instructionIsOneCentredMaroonLine()
+{
+    const QRect box(144, 80, 329, 25);
+    const QImage seen = m_form->grab().toImage();
+    QRect ink;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor c = seen.pixelColor(x, y);
+            if (c == QColor(128, 0, 0))
+                ink |= QRect(x, y, 1, 1);
+            else
+                QVERIFY2(c.red() >= 128 && c.blue() == 0,
+                         qPrintable(u"(%1, %2) %3"_s.arg(x).arg(y).arg(c.name())));
+        }
+    }
+    QVERIFY(!ink.isEmpty());
+    QVERIFY2(ink.height() <= 13, "the instruction wraps onto a second line");
+    // The two blanks at the end take part in the centring.
+    const int blanks = 2 * QFontMetrics(component(u"Label2"_s)->font()).horizontalAdvance(u' ');
+    const int offCentre = (ink.center().x() + blanks / 2) - box.center().x();
+    QVERIFY2(std::abs(offCentre) <= 2, qPrintable(QString::number(offCentre)));
+}
+
+void TestExerciseWindow::altCCloses()
+{
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_C, Qt::AltModifier);
+    QTRY_VERIFY(!m_form->isVisible());
+}
+
+void TestExerciseWindow::glyphsNeedNoImagePlugin()
+{
+    const auto hasInk = [](const QIcon &icon, int size) {
+        const QImage drawn = icon.pixmap(QSize(size, size), 2.0).toImage();
+        int opaque = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                opaque += qAlpha(drawn.pixel(x, y)) == 255;
+        return drawn.size() == QSize(2 * size, 2 * size) && opaque > size * size / 2;
+    };
+    QVERIFY2(hasInk(component<QPushButton>(u"BitBtn1"_s)->icon(), 16), "Chiudi has no door");
+    QVERIFY2(hasInk(QApplication::windowIcon(), 32), "the application has no icon");
 }
 
 DIMERELLO_TEST_MAIN(TestExerciseWindow)

@@ -2,9 +2,9 @@
 #include "platform/Application.h"
 
 #include "platform/Dialogs.h"
+#include "platform/SvgIcon.h"
 
 #include <QFont>
-#include <QIcon>
 #include <QWidget>
 
 #include <exception>
@@ -34,7 +34,7 @@ Application::Application(int &argc, char **argv)
     QFont typeface = font();
     typeface.setFamilies({u"MS Sans Serif"_s});
     setFont(typeface);
-    setWindowIcon(QIcon(u":/assets/icon.svg"_s));
+    setWindowIcon(svgIcon(u":/assets/icon.svg"_s));
     // The windows that come next need fonts at once.
     finish();
 }
