@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -18,6 +20,9 @@ private Q_SLOTS:
     void cleanup();
     void opensBesideTheExercise();
     void opensAsDeclared();
+    void layout_data();
+    void layout();
+    void memoWrapsLongLines();
     void openingAgainRaisesTheSameWindow();
     void closing_data();
     void closing();
@@ -90,6 +95,41 @@ void TestAbout::opensAsDeclared()
     // Tab goes from the memo to "Chiudi".
     QTest::keyClick(memo(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), m_about->findChild<QPushButton *>(u"Button1"_s));
+}
+
+void TestAbout::layout_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("bevel") << u"Bevel1"_s << QRect(56, 24, 273, 145);
+    QTest::newRow("memo") << u"Memo1"_s << QRect(72, 40, 241, 113);
+    QTest::newRow("Chiudi") << u"Button1"_s << QRect(256, 192, 75, 25);
+}
+
+void TestAbout::layout()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    openWithInformazioni();
+    QWidget *component = m_about->findChild<QWidget *>(name);
+    QVERIFY(component);
+    QCOMPARE(QRect(component->mapTo(m_about.get(), QPoint(0, 0)), component->size()), geometry);
+    // The bevel is a sunken frame: its top-left edge is darker than the window.
+    const QImage seen = m_about->grab().toImage();
+    QVERIFY(seen.pixelColor(56, 100).lightness() < QColor(192, 220, 192).lightness());
+}
+
+// A line longer than the memo is wide goes on below; the memo never scrolls sideways.
+void TestAbout::memoWrapsLongLines()
+{
+    openWithInformazioni();
+    QTest::keyClick(memo(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(memo(), Qt::Key_Return);
+    typeText(memo(), u"Una riga scritta dalla maestra che non entra nella larghezza"_s);
+    const QTextBlock typed = memo()->document()->lastBlock();
+    QVERIFY(typed.layout()->lineCount() > 1);
+    QVERIFY(!memo()->horizontalScrollBar()->isVisible());
+    QCOMPARE(memo()->horizontalScrollBar()->maximum(), 0);
 }
 
 void TestAbout::openingAgainRaisesTheSameWindow()

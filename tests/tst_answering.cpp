@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -36,7 +37,8 @@ private Q_SLOTS:
     void inputBoxAsTheLearnerSeesIt();
     void typedAnswers_data();
     void typedAnswers();
-    void cancelButtonGivesTheWrongAnswerMessage();
+    void cancellingGivesTheWrongAnswerMessage_data();
+    void cancellingGivesTheWrongAnswerMessage();
     void menuAnswersAreAlwaysWrong_data();
     void menuAnswersAreAlwaysWrong();
 
@@ -217,15 +219,30 @@ void TestAnswering::typedAnswers()
     QCOMPARE(m_driver->form().score(), correct ? 1 : 0);
 }
 
-void TestAnswering::cancelButtonGivesTheWrongAnswerMessage()
+void TestAnswering::cancellingGivesTheWrongAnswerMessage_data()
 {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel") << u"Cancel"_s;
+    QTest::newRow("Esc") << u"Esc"_s;
+    QTest::newRow("the title bar's close button") << u"close"_s;
+}
+
+void TestAnswering::cancellingGivesTheWrongAnswerMessage()
+{
+    QFETCH(QString, how);
     SeenMessage verdict;
     DialogScript script;
     script
-        .then([](QWidget *dialog) {
-            typeText(dialog->findChild<QLineEdit *>(), u"Decina"_s);
-            auto *buttons = dialog->findChild<QDialogButtonBox *>();
-            QTest::mouseClick(buttons->buttons().at(1), Qt::LeftButton);
+        .then([&](QWidget *dialog) {
+            auto *field = dialog->findChild<QLineEdit *>();
+            typeText(field, u"Decina"_s);
+            if (how == u"Cancel"_s)
+                QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->buttons().at(1),
+                                  Qt::LeftButton);
+            else if (how == u"Esc"_s)
+                QTest::keyClick(field, Qt::Key_Escape);
+            else
+                dialog->windowHandle()->close();
         })
         .then([&](QWidget *dialog) { verdict = readAndDismissMessage(dialog); });
     clickThroughWindow(m_driver->label(Co), Qt::LeftButton);

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -58,7 +59,9 @@ void TestBrowsing::cleanup()
 void TestBrowsing::sequences_data()
 {
     // Steps: "b<i>" chooses entry i from the list, "a<i>" answers the label of entry i
-    // correctly. Expected texts are in catalogue order.
+    // correctly; on the closed selector, "down" and "up" press the arrow keys and "wheel"
+    // turns the mouse wheel one notch towards the learner. Expected texts are in catalogue
+    // order.
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<int>("lastShown");
@@ -86,6 +89,13 @@ void TestBrowsing::sequences_data()
         << QStringList {u"b1"_s, u"a2"_s, u"b4"_s}
         << QStringList {{}, {}, u"1 Addendo"_s, {}, u"Somma o totale"_s} << 4
         << u"Somma o totale"_s;
+    QTest::newRow("Down on the closed selector shows the first term")
+        << QStringList {u"down"_s} << QStringList {u"Decina"_s, {}, {}, {}, {}} << 0 << u"Decina"_s;
+    QTest::newRow("Down, Down, Up") << QStringList {u"down"_s, u"down"_s, u"down"_s, u"up"_s}
+                                    << QStringList {{}, u"Unità"_s, {}, {}, {}} << 1 << u"Unità"_s;
+    QTest::newRow("the wheel moves to the next term")
+        << QStringList {u"b2"_s, u"wheel"_s} << QStringList {{}, {}, {}, u"2 Addendo"_s, {}} << 3
+        << u"2 Addendo"_s;
 }
 
 void TestBrowsing::sequences()
@@ -97,7 +107,15 @@ void TestBrowsing::sequences()
 
     for (const QString &step : steps) {
         const int index = step.mid(1).toInt();
-        if (step.startsWith(u'b'))
+        if (step == u"down"_s || step == u"up"_s) {
+            QTest::keyClick(QApplication::focusWidget(),
+                            step == u"down"_s ? Qt::Key_Down : Qt::Key_Up);
+        } else if (step == u"wheel"_s) {
+            const QPointF at = m_selector->rect().center();
+            QWheelEvent wheel(at, m_selector->mapToGlobal(at), {}, {0, -120}, Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(m_selector, &wheel);
+        } else if (step.startsWith(u'b'))
             chooseFromList(m_selector, index);
         else
             QVERIFY(m_form->Answer(terms[index], label(index)));

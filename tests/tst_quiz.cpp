@@ -72,6 +72,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void fiveRightAnswersEndTheQuiz();
+    void whileTheFifthEsattoShowsTheQuizGoesOn();
     void twoRightAnswersThenStop();
     void stopRightAfterNuovoReportsZero();
     void secondNuovoClearsAndCountsFromZero();
@@ -121,6 +122,39 @@ void TestQuiz::fiveRightAnswersEndTheQuiz()
     QCOMPARE(m_driver->typeAnswer(Fl, u"Somma o totale"_s), rightThenReport(5));
     checkControls(false);
     QCOMPARE(m_driver->labelTexts(), ExerciseDriver::terms);
+}
+
+// The quiz ends only once the learner has dismissed the fifth verdict.
+void TestQuiz::whileTheFifthEsattoShowsTheQuizGoesOn()
+{
+    m_driver->press(u"cdmPlay"_s);
+    for (int label : {Co, Ev, Ea, Es})
+        m_driver->typeAnswer(label, ExerciseDriver::terms[label]);
+    QString verdict, reported;
+    bool selectorOn = true, nuovoOn = true, stopOn = false;
+    QString shown;
+    int score = 0;
+    DialogScript script;
+    script.then([](QWidget *dialog) { typeIntoInputBox(dialog, u"somma o totale"_s); })
+        .then([&](QWidget *dialog) {
+            selectorOn = m_driver->selector()->isEnabled();
+            nuovoOn = m_driver->button(u"cdmPlay"_s)->isEnabled();
+            stopOn = m_driver->button(u"cdmStop"_s)->isEnabled();
+            shown = m_driver->label(Fl)->text();
+            score = m_driver->form().score();
+            verdict = readAndDismissMessage(dialog).text;
+        })
+        .then([&](QWidget *dialog) { reported = readAndDismissMessage(dialog).text; });
+    clickThroughWindow(m_driver->label(Fl), Qt::LeftButton);
+    QTRY_VERIFY(script.finished());
+    QCOMPARE(verdict, right);
+    QVERIFY(!selectorOn);
+    QVERIFY(!nuovoOn);
+    QVERIFY(stopOn);
+    QCOMPARE(shown, u"Somma o totale"_s);
+    QCOMPARE(score, 5);
+    QCOMPARE(reported, report(5));
+    checkControls(false);
 }
 
 void TestQuiz::twoRightAnswersThenStop()
