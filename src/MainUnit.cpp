@@ -6,6 +6,8 @@
 #include "Unit1.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
+#include "platform/FramePlacement.h"
+#include "platform/TitleBarHints.h"
 
 #include <QScreen>
 #include <QStyle>
@@ -42,6 +44,8 @@ TMainForm::TMainForm(QWidget *parent)
     ui->ComboBox1->setFocus();
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
                                     screen()->availableGeometry()));
+    FramePlacement::centreOnScreen(this);
+    askForCaptionOnlyTitleBar(this);
     FormCreate();
 }
 
@@ -151,6 +155,8 @@ void TMainForm::Button1Click()
     Application::handle([&] {
         if (!m_aboutForm)
             return;
+        // A minimised credits window comes back too, as it was before.
+        m_aboutForm->setWindowState(m_aboutForm->windowState() & ~Qt::WindowMinimized);
         m_aboutForm->show();
         m_aboutForm->raise();
         m_aboutForm->activateWindow();

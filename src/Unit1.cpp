@@ -4,11 +4,12 @@
 
 #include "Credits.h"
 #include "platform/Application.h"
+#include "platform/FramePlacement.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-// Where the window stands on the screen and its size with the frame included.
+// Where the window stands on the screen and its size, frame included.
 constexpr QRect outerGeometry(192, 183, 396, 252);
 } // namespace
 
@@ -26,6 +27,7 @@ TForm1::TForm1(QWidget *parent)
                             + u"\n\nHOME PAGE  "_s + QString::fromUtf16(Credits::homePage)
                             + u"\n\nemail: "_s + QString::fromUtf16(Credits::email));
     move(outerGeometry.topLeft());
+    FramePlacement::fitInto(this, outerGeometry);
 }
 
 TForm1::~TForm1() = default;
@@ -39,24 +41,4 @@ void TForm1::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     ui->Memo1->setFocus();
-    fitFrameToOuterSize();
-}
-
-// A window manager adds its frame only once the window is shown; then the client area
-// shrinks so that frame and all keep the window's size.
-void TForm1::moveEvent(QMoveEvent *event)
-{
-    QWidget::moveEvent(event);
-    fitFrameToOuterSize();
-}
-
-void TForm1::fitFrameToOuterSize()
-{
-    if (m_frameFitted || !isVisible())
-        return;
-    const QSize frame = frameGeometry().size() - size();
-    if (frame.isNull())
-        return;
-    m_frameFitted = true;
-    resize(outerGeometry.size() - frame);
 }

@@ -22,11 +22,7 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
 
 private:
-    void fitFrameToOuterSize();
-
     std::unique_ptr<Ui::TForm1> ui;
-    bool m_frameFitted = false;
 };

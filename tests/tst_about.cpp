@@ -24,6 +24,7 @@ private Q_SLOTS:
     void layout();
     void memoWrapsLongLines();
     void openingAgainRaisesTheSameWindow();
+    void informazioniBringsBackAMinimisedWindow();
     void closing_data();
     void closing();
     void typedTextStaysUntilTheEnd();
@@ -143,6 +144,18 @@ void TestAbout::openingAgainRaisesTheSameWindow()
         credits += qobject_cast<TForm1 *>(window) != nullptr;
     QCOMPARE(credits, 1);
     QVERIFY(m_about->isActiveWindow());
+    QCOMPARE(QApplication::focusWidget(), memo());
+}
+
+void TestAbout::informazioniBringsBackAMinimisedWindow()
+{
+    openWithInformazioni();
+    m_about->showMinimized();
+    QTRY_VERIFY(m_about->isMinimized());
+    m_main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+    openWithInformazioni();
+    QVERIFY(!m_about->isMinimized());
     QCOMPARE(QApplication::focusWidget(), memo());
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Dialogs.h"
 
+#include "platform/FramePlacement.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -76,6 +78,7 @@ void ShowMessage(const QString &text)
 {
     const ActivationReturn activation;
     QMessageBox box;
+    FramePlacement::centreOnScreen(&box);
     box.setWindowTitle(messageCaption());
     box.setIcon(QMessageBox::NoIcon);
     box.setTextFormat(Qt::PlainText);
@@ -90,6 +93,7 @@ QString InputBox(const QString &caption, const QString &prompt, const QString &d
 {
     const ActivationReturn activation;
     QDialog dialog;
+    FramePlacement::centreOnScreen(&dialog);
     dialog.setWindowTitle(caption);
 
     auto *promptLabel = new QLabel(prompt, &dialog);

@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the real program on an X server (Xvfb in the test suite) as a user would, with
-// xdotool for the mouse and keyboard, xprop for the window-manager hints and ImageMagick
-// for screenshots, which stay under the build tree.
+// xdotool for the mouse and keyboard, xprop and xwininfo for what the window manager sees
+// and ImageMagick for screenshots, which stay under the build tree. DIMERELLO_WM names a
+// window manager (xfwm4 or openbox) to run on the server; without it there is none.
 #include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QTest>
 
+#include <csignal>
 #include <tuple>
+#include <utility>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -35,25 +40,57 @@ QStringList visibleWindows(const QString &title)
     return ids.split(u'\n', Qt::SkipEmptyParts);
 }
 
-QRect geometry(const QString &window)
+// Where the window's own area stands on the screen. (xdotool's answer counts the frame's
+// offset twice under some managers.)
+QRect clientGeometry(const QString &window)
 {
     QRect rect;
-    for (const QString &line :
-         run(u"xdotool"_s, {u"getwindowgeometry"_s, u"--shell"_s, window}).split(u'\n')) {
-        const QStringList pair = line.split(u'=');
-        if (pair.size() != 2)
-            continue;
-        const int value = pair[1].toInt();
-        if (pair[0] == u"X")
+    for (const QString &line : run(u"xwininfo"_s, {u"-id"_s, window}).split(u'\n')) {
+        const QString field = line.section(u':', 0, 0).trimmed();
+        const int value = line.section(u':', 1).trimmed().toInt();
+        if (field == u"Absolute upper-left X")
             rect.moveLeft(value);
-        else if (pair[0] == u"Y")
+        else if (field == u"Absolute upper-left Y")
             rect.moveTop(value);
-        else if (pair[0] == u"WIDTH")
+        else if (field == u"Width")
             rect.setWidth(value);
-        else if (pair[0] == u"HEIGHT")
+        else if (field == u"Height")
             rect.setHeight(value);
     }
     return rect;
+}
+
+// The window as the learner sees it: with the frame that a window manager drew round it.
+QRect outerGeometry(const QString &window)
+{
+    QRect outer = clientGeometry(window);
+    const QString line = run(u"xprop"_s, {u"-id"_s, window, u"_NET_FRAME_EXTENTS"_s});
+    const QStringList extents = line.section(u'=', 1).split(u',', Qt::SkipEmptyParts);
+    if (extents.size() == 4) {
+        outer.adjust(-extents[0].trimmed().toInt(), -extents[2].trimmed().toInt(),
+                     extents[1].trimmed().toInt(), extents[3].trimmed().toInt());
+    }
+    return outer;
+}
+
+QPoint screenCentre()
+{
+    const QStringList display = run(u"xdotool"_s, {u"getdisplaygeometry"_s}).split(u' ');
+    return {display.value(0).toInt() / 2, display.value(1).toInt() / 2};
+}
+
+// An empty answer when the window is centred on the screen, frame and all, within 2 px.
+QString offCentre(const QString &window, const QString &what)
+{
+    const QRect outer = outerGeometry(window);
+    const QPoint off = outer.center() - screenCentre();
+    if (std::abs(off.x()) <= 2 && std::abs(off.y()) <= 2)
+        return {};
+    return u"%1 at %2,%3 %4x%5"_s.arg(what)
+        .arg(outer.x())
+        .arg(outer.y())
+        .arg(outer.width())
+        .arg(outer.height());
 }
 
 void xdotool(const QStringList &arguments)
@@ -72,8 +109,8 @@ QList<uint> motifHints(const QString &window)
 }
 
 constexpr uint hintsFunctions = 0x1, hintsDecorations = 0x2;
-constexpr uint functionMinimize = 0x8, functionMaximize = 0x10, functionClose = 0x20;
-constexpr uint decorMenu = 0x10, decorMinimize = 0x20, decorMaximize = 0x40;
+constexpr uint functionMove = 0x4;
+constexpr uint decorBorder = 0x2, decorTitle = 0x8;
 } // namespace
 
 class TestProgram : public QObject
@@ -81,24 +118,31 @@ class TestProgram : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void cleanup();
     void windowStandsCentredWithATitleOnly();
     void typedAnswerShowsInItsLabel();
     void quizEndsWithTheReport();
     void aboutWindowOpensBeside();
+    void informazioniBringsBackAMinimisedAboutWindow();
     void chiudiEndsTheProgram();
     void doubleDensityDoublesEverything();
 
 private:
     void start(const QStringList &environment = {});
     QString waitForNewWindow(const QString &title, const QStringList &known = {});
-    void waitUntilGone(const QString &window);
+    void waitUntilGone(const QString &window, const QString &title = u"Dimerello"_s);
     QImage screenshot(const QString &window, const QString &name);
     void clickAt(QPoint inMainWindow);
     int answer(QPoint label, const QString &typed, int expectedMessages);
 
+    void startWindowManager(const QString &name);
+    QString aboutWindow();
+
     QDir m_artefacts;
+    QProcess m_windowManager;
     QProcess m_program;
+    QStringList m_offCentre;
     QString m_main;
     int m_messages = 0;
 };
@@ -106,8 +150,43 @@ private:
 void TestProgram::initTestCase()
 {
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "needs an X server: run it under xvfb-run");
-    m_artefacts.setPath(QStringLiteral(DIMERELLO_ARTEFACTS));
+    const QString manager = qEnvironmentVariable("DIMERELLO_WM");
+    m_artefacts.setPath(QStringLiteral(DIMERELLO_ARTEFACTS) + u"/"_s
+                        + (manager.isEmpty() ? u"no-wm"_s : manager));
     QVERIFY(m_artefacts.mkpath(u"."_s));
+    if (!manager.isEmpty())
+        startWindowManager(manager);
+}
+
+void TestProgram::startWindowManager(const QString &name)
+{
+    // The manager and what it starts get a process group of their own, to end them all.
+    m_windowManager.setChildProcessModifier([] { ::setpgid(0, 0); });
+    // xfwm4 keeps its settings in xfconf, which it reaches over a session bus.
+    if (name == u"xfwm4"_s) {
+        m_windowManager.start(u"dbus-run-session"_s,
+                              {u"xfwm4"_s, u"--compositor=off"_s, u"--sm-client-disable"_s});
+    } else {
+        m_windowManager.start(name, {u"--sm-disable"_s});
+    }
+    QVERIFY2(m_windowManager.waitForStarted(), qPrintable(name + u" did not start"_s));
+    // The manager is ready once it publishes the work area, the last of its set-up.
+    QVERIFY2(QTest::qWaitFor(
+                 [] {
+                     return run(u"xprop"_s, {u"-root"_s, u"_NET_WORKAREA"_s})
+                         .startsWith(u"_NET_WORKAREA("_s);
+                 },
+                 waitMs),
+             qPrintable(name + u" did not take over the screen"_s));
+}
+
+void TestProgram::cleanupTestCase()
+{
+    if (m_windowManager.state() != QProcess::NotRunning) {
+        ::kill(-pid_t(m_windowManager.processId()), SIGTERM);
+        if (!m_windowManager.waitForFinished(waitMs))
+            ::kill(-pid_t(m_windowManager.processId()), SIGKILL);
+    }
 }
 
 void TestProgram::start(const QStringList &environment)
@@ -134,6 +213,9 @@ void TestProgram::start(const QStringList &environment)
 
 void TestProgram::cleanup()
 {
+    // Every input box and message box that came was centred on the screen.
+    const QStringList offCentre = std::exchange(m_offCentre, {});
+    QVERIFY2(offCentre.isEmpty(), qPrintable(offCentre.join(u"; "_s)));
     if (m_program.state() != QProcess::NotRunning) {
         m_program.kill();
         m_program.waitForFinished();
@@ -158,10 +240,9 @@ QString TestProgram::waitForNewWindow(const QString &title, const QStringList &k
     return found;
 }
 
-void TestProgram::waitUntilGone(const QString &window)
+void TestProgram::waitUntilGone(const QString &window, const QString &title)
 {
-    QVERIFY(
-        QTest::qWaitFor([&] { return !visibleWindows(u"Dimerello"_s).contains(window); }, waitMs));
+    QVERIFY(QTest::qWaitFor([&] { return !visibleWindows(title).contains(window); }, waitMs));
 }
 
 QImage TestProgram::screenshot(const QString &window, const QString &name)
@@ -186,6 +267,8 @@ int TestProgram::answer(QPoint label, const QString &typed, int expectedMessages
     const QString input = waitForNewWindow(u"Rifletti"_s);
     if (input.isEmpty())
         return 0;
+    if (const QString off = offCentre(input, u"input box"_s); !off.isEmpty())
+        m_offCentre.append(off);
     xdotool({u"type"_s, u"--delay"_s, u"20"_s, typed});
     xdotool({u"key"_s, u"Return"_s});
     int shown = 0;
@@ -195,6 +278,8 @@ int TestProgram::answer(QPoint label, const QString &typed, int expectedMessages
             break;
         ++m_messages;
         screenshot(message, u"message-%1"_s.arg(m_messages));
+        if (const QString off = offCentre(message, u"message box"_s); !off.isEmpty())
+            m_offCentre.append(off);
         xdotool({u"key"_s, u"Return"_s});
         waitUntilGone(message);
     }
@@ -204,19 +289,17 @@ int TestProgram::answer(QPoint label, const QString &typed, int expectedMessages
 void TestProgram::windowStandsCentredWithATitleOnly()
 {
     start();
-    const QRect window = geometry(m_main);
-    QCOMPARE(window.size(), QSize(607, 393));
-    const QStringList display = run(u"xdotool"_s, {u"getdisplaygeometry"_s}).split(u' ');
-    const QPoint screenCentre(display[0].toInt() / 2, display[1].toInt() / 2);
-    QVERIFY2((window.center() - screenCentre).manhattanLength() <= 2,
-             qPrintable(u"window at %1, %2"_s.arg(window.x()).arg(window.y())));
+    QCOMPARE(clientGeometry(m_main).size(), QSize(607, 393));
+    const QString off = offCentre(m_main, u"window"_s);
+    QVERIFY2(off.isEmpty(), qPrintable(off));
 
+    // Moved, never resized, closed, minimised or maximised from the title bar, and a title
+    // bar with a border and the caption only, so no manager guesses what else to draw.
     const QList<uint> hints = motifHints(m_main);
     QCOMPARE(hints.size(), 5);
-    QVERIFY(hints[0] & hintsFunctions);
-    QCOMPARE(hints[1] & (functionClose | functionMinimize | functionMaximize), 0u);
-    if (hints[0] & hintsDecorations)
-        QCOMPARE(hints[2] & (decorMenu | decorMinimize | decorMaximize), 0u);
+    QCOMPARE(hints[0], hintsFunctions | hintsDecorations);
+    QCOMPARE(hints[1], functionMove);
+    QCOMPARE(hints[2], decorBorder | decorTitle);
     const QString sizeHints = run(u"xprop"_s, {u"-id"_s, m_main, u"WM_NORMAL_HINTS"_s});
     QVERIFY(sizeHints.contains(u"minimum size: 607 by 393"_s));
     QVERIFY(sizeHints.contains(u"maximum size: 607 by 393"_s));
@@ -264,20 +347,41 @@ void TestProgram::quizEndsWithTheReport()
 void TestProgram::aboutWindowOpensBeside()
 {
     start();
-    clickAt({524, 14}); // Informazioni
-    const QString about = waitForNewWindow(u"Autore"_s);
+    const QString about = aboutWindow();
     QVERIFY(!about.isEmpty());
-    // No window manager draws a frame here: the client area takes the outer size.
-    QCOMPARE(geometry(about), QRect(192, 183, 396, 252));
+    // Frame and all, where a window manager draws one.
+    QCOMPARE(outerGeometry(about), QRect(192, 183, 396, 252));
     QVERIFY(visibleWindows(u"Dimerello"_s).contains(m_main));
     screenshot(u"root"_s, u"both-windows"_s);
+    // "Chiudi" hides it, and the exercise goes on.
+    xdotool({u"mousemove"_s, u"--window"_s, about, u"293"_s, u"204"_s, u"click"_s, u"1"_s});
+    waitUntilGone(about, u"Autore"_s);
+    QVERIFY(visibleWindows(u"Autore"_s).isEmpty());
+    QCOMPARE(answer({150, 150}, u"unità"_s, 1), 1);
+}
+
+QString TestProgram::aboutWindow()
+{
+    clickAt({524, 14}); // Informazioni
+    return waitForNewWindow(u"Autore"_s);
+}
+
+void TestProgram::informazioniBringsBackAMinimisedAboutWindow()
+{
+    if (qEnvironmentVariableIsEmpty("DIMERELLO_WM"))
+        QSKIP("only a window manager minimises windows");
+    start();
+    const QString about = aboutWindow();
+    QVERIFY(!about.isEmpty());
+    xdotool({u"windowminimize"_s, about});
+    QVERIFY(QTest::qWaitFor([&] { return !visibleWindows(u"Autore"_s).contains(about); }, waitMs));
+    QCOMPARE(aboutWindow(), about);
 }
 
 void TestProgram::chiudiEndsTheProgram()
 {
     start();
-    clickAt({524, 14}); // the credits window is open too
-    QVERIFY(!waitForNewWindow(u"Autore"_s).isEmpty());
+    QVERIFY(!aboutWindow().isEmpty()); // the credits window is open too
     clickAt({418, 14}); // Chiudi
     QVERIFY(m_program.waitForFinished(waitMs));
     QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
@@ -287,7 +391,7 @@ void TestProgram::chiudiEndsTheProgram()
 void TestProgram::doubleDensityDoublesEverything()
 {
     start({u"QT_SCALE_FACTOR=2"_s});
-    QCOMPARE(geometry(m_main).size(), QSize(1214, 786));
+    QCOMPARE(clientGeometry(m_main).size(), QSize(1214, 786));
     const QImage seen = screenshot(m_main, u"exercise-window-2x"_s);
     QCOMPARE(seen.size(), QSize(1214, 786));
     QCOMPARE(seen.pixelColor(2 * 8, 2 * 152), QColor(0, 84, 227));
