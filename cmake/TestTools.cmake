@@ -5,6 +5,7 @@
 # command that installs them.
 
 # dimerello_add_tool_test(<name> NEEDS <program>=<Debian package>... COMMAND <command>...)
+# A need given as an absolute path is a file, such as a Qt plugin, rather than a program.
 function(dimerello_add_tool_test name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "NEEDS;COMMAND")
     set(missing_programs)
@@ -13,6 +14,14 @@ function(dimerello_add_tool_test name)
         string(REPLACE "=" ";" need "${need}")
         list(GET need 0 program)
         list(GET need 1 package)
+        if(IS_ABSOLUTE ${program})
+            if(EXISTS ${program})
+                continue()
+            endif()
+            list(APPEND missing_programs ${program})
+            list(APPEND missing_packages ${package})
+            continue()
+        endif()
         find_program(DIMERELLO_TOOL_${program} ${program})
         if(NOT DIMERELLO_TOOL_${program})
             list(APPEND missing_programs ${program})

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <utility>
 
@@ -21,19 +22,21 @@ namespace {
 constexpr int inputMaxLength = 255;
 constexpr int inputMinimumWidth = 320;
 
-// Hands the keyboard back to the window that had it once a dialog has gone. A window
-// manager usually does this; where none does (a bare X server, a kiosk), no window would
-// be active and the learner's next key would reach nothing. Activation arrives from the
-// event loop, so a dialog that follows at once takes over the window still to come back.
-class ActivationReturn
+// The window that a dialog belongs to: the one that was active when it came. The dialog is
+// attached to it, so that a Wayland compositor keeps it above that window and nearby; and
+// once the dialog has gone the keyboard goes back to it. A window manager usually does
+// that; where none does (a bare X server, a kiosk), no window would be active and the
+// learner's next key would reach nothing. Activation arrives from the event loop, so a
+// dialog that follows at once takes over the window still to come back.
+class DialogOwner
 {
 public:
-    ActivationReturn()
+    DialogOwner()
     {
         QPointer<QWidget> pending = std::exchange(comingBack(), nullptr);
         m_window = QApplication::activeWindow() ? QApplication::activeWindow() : pending.data();
     }
-    ~ActivationReturn()
+    ~DialogOwner()
     {
         if (m_window && m_window->isVisible() && !QApplication::activeWindow()) {
             m_window->activateWindow();
@@ -41,8 +44,16 @@ public:
         }
     }
 
-    ActivationReturn(const ActivationReturn &) = delete;
-    ActivationReturn &operator=(const ActivationReturn &) = delete;
+    DialogOwner(const DialogOwner &) = delete;
+    DialogOwner &operator=(const DialogOwner &) = delete;
+
+    void attach(QWidget *dialog) const
+    {
+        if (m_window && m_window->windowHandle()) {
+            dialog->winId();
+            dialog->windowHandle()->setTransientParent(m_window->windowHandle());
+        }
+    }
 
 private:
     static QPointer<QWidget> &comingBack()
@@ -76,8 +87,9 @@ void setMessageCaption(const QString &caption)
 
 void ShowMessage(const QString &text)
 {
-    const ActivationReturn activation;
+    const DialogOwner owner;
     QMessageBox box;
+    owner.attach(&box);
     FramePlacement::centreOnScreen(&box);
     box.setWindowTitle(messageCaption());
     box.setIcon(QMessageBox::NoIcon);
@@ -91,8 +103,9 @@ void ShowMessage(const QString &text)
 
 QString InputBox(const QString &caption, const QString &prompt, const QString &defaultText)
 {
-    const ActivationReturn activation;
+    const DialogOwner owner;
     QDialog dialog;
+    owner.attach(&dialog);
     FramePlacement::centreOnScreen(&dialog);
     dialog.setWindowTitle(caption);
 
