@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Times the start of a bare Qt window against Dimerello's real start-up, run alternately,
-// and prints a table. Usage: startup_bench <bare> <dimerello-probed> <dimerello> [runs]
+// Times Dimerello's real start-up against two floors, all run in turn: a bare Qt window,
+// and the content floor (the same widgets and texts in plain Qt). Prints tables of first-
+// frame time and peak memory with Dimerello's ratio to each floor, the median of the
+// round-by-round ratios.
+// Usage: startup_bench <bare> <content-floor> <dimerello-probed> <dimerello> [runs]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -95,12 +98,16 @@ std::string command(const std::string &line)
 
 int main(int argc, char *argv[])
 {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: %s <bare> <dimerello-probed> <dimerello> [runs]\n", argv[0]);
+    if (argc < 5) {
+        std::fprintf(stderr,
+                     "usage: %s <bare> <content-floor> <dimerello-probed> <dimerello> [runs]\n",
+                     argv[0]);
         return 2;
     }
-    const std::string bare = argv[1], real = argv[2], shipped = argv[3];
-    const int runs = argc > 4 ? std::atoi(argv[4]) : 21;
+    const std::string shipped = argv[4];
+    const std::vector<std::string> programs {argv[1], argv[2], argv[3]};
+    enum { Bare, Floor, Ours };
+    const int runs = argc > 5 ? std::atoi(argv[5]) : 21;
     constexpr int warmUp = 3;
 
     std::vector<std::string> platforms;
@@ -108,36 +115,46 @@ int main(int argc, char *argv[])
         platforms.push_back("xcb");
     platforms.push_back("offscreen");
 
-    std::printf("| platform | runs | bare window: first frame | Dimerello: first frame | "
-                "time ratio | bare window: peak RSS | Dimerello: peak RSS | memory ratio |\n");
-    std::printf("|---|---|---|---|---|---|---|---|\n");
+    std::string timeTable =
+        "| platform | runs | bare window | content floor | Dimerello | "
+        "Dimerello / bare | Dimerello / floor |\n|---|---|---|---|---|---|---|\n";
+    std::string memoryTable = timeTable;
     for (const std::string &platform : platforms) {
         for (int i = 0; i < warmUp; ++i) {
-            runOnce(bare, platform);
-            runOnce(real, platform);
+            for (const std::string &program : programs)
+                runOnce(program, platform);
         }
-        std::vector<double> bareMs, realMs, timeRatios, bareKb, realKb, memoryRatios;
+        std::vector<double> ms[3], kb[3], timeRatios[2], memoryRatios[2];
         for (int i = 0; i < runs; ++i) {
-            // Alternate which goes first, so that neither always meets a warmer machine.
-            Sample b, r;
-            if (i % 2) {
-                b = runOnce(bare, platform);
-                r = runOnce(real, platform);
-            } else {
-                r = runOnce(real, platform);
-                b = runOnce(bare, platform);
+            // Each round starts with a different program, so that none always meets a
+            // warmer machine.
+            Sample round[3];
+            for (int k = 0; k < 3; ++k) {
+                const int which = (i + k) % 3;
+                round[which] = runOnce(programs[which], platform);
             }
-            bareMs.push_back(b.ms);
-            realMs.push_back(r.ms);
-            timeRatios.push_back(r.ms / b.ms);
-            bareKb.push_back(b.kb);
-            realKb.push_back(r.kb);
-            memoryRatios.push_back(r.kb / b.kb);
+            for (int which = 0; which < 3; ++which) {
+                ms[which].push_back(round[which].ms);
+                kb[which].push_back(round[which].kb);
+            }
+            for (int floor : {Bare, Floor}) {
+                timeRatios[floor].push_back(round[Ours].ms / round[floor].ms);
+                memoryRatios[floor].push_back(round[Ours].kb / round[floor].kb);
+            }
         }
-        std::printf("| %s | %d | %.1f ms | %.1f ms | %.2f | %.1f MiB | %.1f MiB | %.2f |\n",
-                    platform.c_str(), runs, median(bareMs), median(realMs), median(timeRatios),
-                    median(bareKb) / 1024, median(realKb) / 1024, median(memoryRatios));
+        char row[256];
+        std::snprintf(row, sizeof row, "| %s | %d | %.1f ms | %.1f ms | %.1f ms | %.2f | %.2f |\n",
+                      platform.c_str(), runs, median(ms[Bare]), median(ms[Floor]), median(ms[Ours]),
+                      median(timeRatios[Bare]), median(timeRatios[Floor]));
+        timeTable += row;
+        std::snprintf(
+            row, sizeof row, "| %s | %d | %.1f MiB | %.1f MiB | %.1f MiB | %.2f | %.2f |\n",
+            platform.c_str(), runs, median(kb[Bare]) / 1024, median(kb[Floor]) / 1024,
+            median(kb[Ours]) / 1024, median(memoryRatios[Bare]), median(memoryRatios[Floor]));
+        memoryTable += row;
     }
+    std::printf("First frame, from process start:\n\n%s\nPeak memory (VmHWM):\n\n%s",
+                timeTable.c_str(), memoryTable.c_str());
 
     const std::string stripped = std::filesystem::temp_directory_path() / "dimerello-stripped";
     command("strip -o '" + stripped + "' '" + shipped + "'");

@@ -18,6 +18,7 @@ private Q_SLOTS:
     void closingTheExerciseWindowEndsTheRun_data();
     void closingTheExerciseWindowEndsTheRun();
     void closingTheAboutWindowDoesNotEndTheRun();
+    void windowIconComesWithTheFirstFrame();
 };
 
 namespace {
@@ -128,6 +129,28 @@ void TestApplication::closingTheAboutWindowDoesNotEndTheRun()
     });
     QCOMPARE(application->run(MainForm), 0);
     QVERIFY(ranOnAfterAboutClosed);
+}
+
+// The task bar's icon is set once the exercise window has shown its first frame.
+void TestApplication::windowIconComesWithTheFirstFrame()
+{
+    TMainForm MainForm;
+    auto *application = static_cast<Application *>(qApp);
+    int opaque = 0;
+    QTimer::singleShot(0, &MainForm, [&] {
+        QVERIFY(QTest::qWaitForWindowExposed(&MainForm));
+        QTRY_VERIFY(!QApplication::windowIcon().isNull());
+        const QImage drawn = QApplication::windowIcon().pixmap(QSize(32, 32)).toImage();
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                opaque += qAlpha(drawn.pixel(x, y)) == 255;
+        QCOMPARE(MainForm.windowHandle()->icon().cacheKey(), QApplication::windowIcon().cacheKey());
+        MainForm.close();
+    });
+    // A failed check above leaves the window open: end the run anyway.
+    QTimer::singleShot(10'000, &MainForm, [&] { application->exit(1); });
+    QCOMPARE(application->run(MainForm), 0);
+    QVERIFY2(opaque > 32 * 32 / 2, qPrintable(QString::number(opaque)));
 }
 
 DIMERELLO_TEST_MAIN(TestApplication)

@@ -308,7 +308,6 @@ void TestExerciseWindow::glyphsNeedNoImagePlugin()
         return drawn.size() == QSize(2 * size, 2 * size) && opaque > size * size / 2;
     };
     QVERIFY2(hasInk(component<QPushButton>(u"BitBtn1"_s)->icon(), 16), "Chiudi has no door");
-    QVERIFY2(hasInk(QApplication::windowIcon(), 32), "the application has no icon");
 }
 
 DIMERELLO_TEST_MAIN(TestExerciseWindow)

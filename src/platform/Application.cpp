@@ -4,7 +4,9 @@
 #include "platform/Dialogs.h"
 #include "platform/SvgIcon.h"
 
+#include <QEvent>
 #include <QFont>
+#include <QTimer>
 #include <QWidget>
 
 #include <exception>
@@ -12,6 +14,31 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+// The task bar's icon is drawn at several sizes from its picture, which takes a few
+// milliseconds on X11; that waits until the main window's first frame is on the screen.
+class WindowIconAfterFirstFrame : public QObject
+{
+public:
+    explicit WindowIconAfterFirstFrame(QWidget *mainWindow)
+        : QObject(mainWindow)
+    {
+        mainWindow->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                QApplication::setWindowIcon(svgIcon(u":/assets/icon.svg"_s));
+                deleteLater();
+            });
+        }
+        return false;
+    }
+};
+
 // The forms ask for "MS Sans Serif", which Linux desktops lack. Liberation Sans keeps its
 // narrow metrics, so the texts fit the places the forms give them.
 void substituteMissingFonts()
@@ -34,7 +61,6 @@ Application::Application(int &argc, char **argv)
     QFont typeface = font();
     typeface.setFamilies({u"MS Sans Serif"_s});
     setFont(typeface);
-    setWindowIcon(svgIcon(u":/assets/icon.svg"_s));
     // The windows that come next need fonts at once.
     finish();
 }
@@ -58,6 +84,7 @@ int Application::run(QWidget &mainWindow)
             window->setAttribute(Qt::WA_QuitOnClose, false);
     }
     mainWindow.setAttribute(Qt::WA_QuitOnClose, true);
+    new WindowIconAfterFirstFrame(&mainWindow);
     mainWindow.show();
     return exec();
 }
