@@ -71,7 +71,7 @@ public:
             } else {
                 inputShown = clock.nsecsElapsed();
                 QTest::keyClicks(dialog->focusWidget(),
-                                 round % 3 == 2 ? u"unità"_s : u"decina"_s);
+                                 round % 3 == 2 ? u"decine"_s : u"decina"_s);
                 entered = clock.nsecsElapsed();
                 QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
             }

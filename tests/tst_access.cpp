@@ -61,6 +61,7 @@ private Q_SLOTS:
 private:
     PopupMenu *menu() const { return m_driver->form().findChild<PopupMenu *>(u"PopupMenu1"_s); }
     void tabTo(QWidget *target);
+    QStringList tabThrough(int steps);
 
     std::unique_ptr<ExerciseDriver> m_driver;
     QPointingDevice *m_touchScreen = nullptr;
@@ -93,14 +94,20 @@ void TestAccess::tabTo(QWidget *target)
     QCOMPARE(focusedControl(), target);
 }
 
-void TestAccess::tabReachesTheLabelsAfterTheToolBar()
+// Presses Tab so many times; the names of the controls that the focus went to.
+QStringList TestAccess::tabThrough(int steps)
 {
     QStringList visited;
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < steps; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited.append(focusedControl()->objectName());
     }
-    QCOMPARE(visited,
+    return visited;
+}
+
+void TestAccess::tabReachesTheLabelsAfterTheToolBar()
+{
+    QCOMPARE(tabThrough(9),
              (QStringList {u"BitBtn1"_s, u"cdmPlay"_s, u"Button1"_s, u"LabelCo"_s, u"LabelEv"_s,
                            u"LabelEa"_s, u"LabelEs"_s, u"LabelFl"_s, u"ComboBox1"_s}));
 }
@@ -227,13 +234,8 @@ void TestAccess::stopFromTheKeyboard()
     tabTo(m_driver->button(u"cdmPlay"_s));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QCOMPARE(focusedControl(), m_driver->label(0));
-    QStringList visited;
-    for (int i = 0; i < 6; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        visited.append(focusedControl()->objectName());
-    }
     // The selector and "Nuovo" are off during a quiz.
-    QCOMPARE(visited,
+    QCOMPARE(tabThrough(6),
              (QStringList {u"LabelEv"_s, u"LabelEa"_s, u"LabelEs"_s, u"LabelFl"_s, u"BitBtn1"_s,
                            u"cdmStop"_s}));
     SeenMessage report;

@@ -145,7 +145,6 @@ void TestAnswering::inputBoxAsTheLearnerSeesIt()
     QString defaultButton;
     int kept = 0;
     bool centred = false;
-    bool attached = false;
     SeenMessage verdict;
 
     DialogScript script;
@@ -153,8 +152,6 @@ void TestAnswering::inputBoxAsTheLearnerSeesIt()
         .then([&](QWidget *dialog) {
             caption = dialog->windowTitle();
             centred = isCentredOnScreen(dialog);
-            // Attached to the exercise window, as compositors want for dialogs.
-            attached = dialog->windowHandle()->transientParent() == m_driver->form().windowHandle();
             for (const QLabel *label : dialog->findChildren<QLabel *>())
                 prompt += label->text();
             auto *field = dialog->findChild<QLineEdit *>();
@@ -172,8 +169,6 @@ void TestAnswering::inputBoxAsTheLearnerSeesIt()
         })
         .then([&](QWidget *dialog) {
             centred = centred && isCentredOnScreen(dialog);
-            attached = attached
-                && dialog->windowHandle()->transientParent() == m_driver->form().windowHandle();
             verdict = readAndDismissMessage(dialog);
         });
     clickThroughWindow(m_driver->label(Co), Qt::LeftButton);
@@ -186,7 +181,6 @@ void TestAnswering::inputBoxAsTheLearnerSeesIt()
     QCOMPARE(defaultButton, u"OK"_s);
     QCOMPARE(kept, 255);
     QVERIFY(centred);
-    QVERIFY(attached);
     QCOMPARE(verdict.title, u"Dimerello"_s);
     QCOMPARE(verdict.text, right);
     QCOMPARE(verdict.buttons, QStringList {u"OK"_s});

@@ -12,7 +12,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include <utility>
 
@@ -22,12 +21,11 @@ namespace {
 constexpr int inputMaxLength = 255;
 constexpr int inputMinimumWidth = 320;
 
-// The window that a dialog belongs to: the one that was active when it came. The dialog is
-// attached to it, so that a Wayland compositor keeps it above that window and nearby; and
-// once the dialog has gone the keyboard goes back to it. A window manager usually does
-// that; where none does (a bare X server, a kiosk), no window would be active and the
-// learner's next key would reach nothing. Activation arrives from the event loop, so a
-// dialog that follows at once takes over the window still to come back.
+// The window that a dialog belongs to: the one that was active when it came. Once the
+// dialog has gone, the keyboard goes back to it. A window manager usually does that; where
+// none does (a bare X server, a kiosk), no window would be active and the learner's next
+// key would reach nothing. Activation arrives from the event loop, so a dialog that
+// follows at once takes over the window still to come back.
 class DialogOwner
 {
 public:
@@ -46,14 +44,6 @@ public:
 
     DialogOwner(const DialogOwner &) = delete;
     DialogOwner &operator=(const DialogOwner &) = delete;
-
-    void attach(QWidget *dialog) const
-    {
-        if (m_window && m_window->windowHandle()) {
-            dialog->winId();
-            dialog->windowHandle()->setTransientParent(m_window->windowHandle());
-        }
-    }
 
 private:
     static QPointer<QWidget> &comingBack()
@@ -89,7 +79,6 @@ void ShowMessage(const QString &text)
 {
     const DialogOwner owner;
     QMessageBox box;
-    owner.attach(&box);
     FramePlacement::centreOnScreen(&box);
     box.setWindowTitle(messageCaption());
     box.setIcon(QMessageBox::NoIcon);
@@ -105,7 +94,6 @@ QString InputBox(const QString &caption, const QString &prompt, const QString &d
 {
     const DialogOwner owner;
     QDialog dialog;
-    owner.attach(&dialog);
     FramePlacement::centreOnScreen(&dialog);
     dialog.setWindowTitle(caption);
 
