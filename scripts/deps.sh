@@ -6,7 +6,7 @@ set -euo pipefail
 
 run_packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
     libfontconfig-dev libxcb1-dev qt6-qpa-plugins fonts-liberation2)
-test_packages=(xvfb xauth xdotool x11-utils imagemagick desktop-file-utils appstream dpkg-dev file
+test_packages=(xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick desktop-file-utils appstream dpkg-dev file
     xfwm4 dbus-daemon openbox weston qt6-wayland)
 
 case "${1:-run}" in

@@ -154,6 +154,11 @@ void TestProgram::initTestCase()
     m_artefacts.setPath(QStringLiteral(DIMERELLO_ARTEFACTS) + u"/"_s
                         + (manager.isEmpty() ? u"no-wm"_s : manager));
     QVERIFY(m_artefacts.mkpath(u"."_s));
+    // The keyboard gets the accented letter of "unità" before the program starts: left to
+    // xdotool, it would remap a key while typing, and a busy program could read the key
+    // under the old map and lose the letter.
+    run(u"xmodmap"_s, {u"-e"_s, u"keycode any = agrave Agrave"_s});
+    QVERIFY(run(u"xmodmap"_s, {u"-pke"_s}).contains(u"agrave"_s));
     if (!manager.isEmpty())
         startWindowManager(manager);
 }
