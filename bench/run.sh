@@ -15,5 +15,5 @@ xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
 echo
 echo "Long session:"
 echo
-xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$bench/long_session"
-QT_QPA_PLATFORM=offscreen "$bench/long_session" | tail -n 1
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$bench/long_session" 2>/dev/null
+QT_QPA_PLATFORM=offscreen "$bench/long_session" 2>/dev/null | tail -n 1

@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QFont>
+#include <QFontDatabase>
 #include <QTimer>
 #include <QWidget>
 
@@ -39,13 +40,21 @@ protected:
     }
 };
 
-// The forms ask for "MS Sans Serif", which Linux desktops lack. Liberation Sans keeps its
-// narrow metrics, so the texts fit the places the forms give them.
+// The forms are drawn in a plain sans-serif of narrow metrics, so the texts fit the places
+// the forms give them: Liberation Sans, which the program's package brings. Where it is
+// missing, the same metrics go by other names. Both choices matter at start-up: a family
+// that is not installed, or one with substitutes, costs Qt a search for fallbacks at each
+// size and style, some milliseconds in all.
+constexpr auto formsTypeface = u"Liberation Sans";
+
 void substituteMissingFonts()
 {
-    QFont::insertSubstitutions(
-        u"MS Sans Serif"_s,
-        {u"Liberation Sans"_s, u"Arimo"_s, u"Arial"_s, u"Helvetica"_s, u"DejaVu Sans"_s});
+    const QString typeface = QString::fromUtf16(formsTypeface);
+    if (QFontDatabase::hasFamily(typeface))
+        return;
+    QFont::insertSubstitutions(typeface,
+                               {u"Arimo"_s, u"Arial"_s, u"Microsoft Sans Serif"_s,
+                                u"Helvetica"_s, u"DejaVu Sans"_s});
 }
 } // namespace
 
@@ -55,14 +64,14 @@ Application::Application(int &argc, char **argv)
     // Fusion draws with the windows' own palettes, so the yellow, purple and blue of the
     // exercise hold whatever theme the desktop runs.
     setStyle(u"Fusion"_s);
+    // The windows that come next need fonts at once.
+    finish();
     substituteMissingFonts();
     // The dialogs speak in the forms' typeface too, whatever a bare system would pick
     // for "sans-serif" (a monospaced face, on some).
     QFont typeface = font();
-    typeface.setFamilies({u"MS Sans Serif"_s});
+    typeface.setFamilies({QString::fromUtf16(formsTypeface)});
     setFont(typeface);
-    // The windows that come next need fonts at once.
-    finish();
 }
 
 // On the desktops Qt reaches, the task-bar entry shows the main window's own caption;
