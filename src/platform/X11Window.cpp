@@ -34,6 +34,13 @@ xcb_atom_t atom(xcb_connection_t *c, const char *name)
         &std::free);
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
+
+// Asked of the display once: the frame is looked for at every event until it is known.
+xcb_atom_t frameExtentsAtom(xcb_connection_t *c)
+{
+    static const xcb_atom_t known = atom(c, "_NET_FRAME_EXTENTS");
+    return known;
+}
 } // namespace
 
 bool X11Window::isActive()
@@ -60,7 +67,7 @@ std::optional<QMargins> X11Window::frameExtents(QWidget *window)
     xcb_connection_t *c = connection();
     if (!c)
         return std::nullopt;
-    const xcb_atom_t extentsAtom = atom(c, "_NET_FRAME_EXTENTS");
+    const xcb_atom_t extentsAtom = frameExtentsAtom(c);
     const Owned<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(c,
                                xcb_get_property(c, 0, xcb_window_t(window->winId()), extentsAtom,
