@@ -72,8 +72,8 @@ void setMessageCaption(const QString &caption)
     storedCaption() = caption;
 }
 
-// Both dialogs are made without a parent: a parentless dialog is application modal and
-// centred on the screen.
+// Both dialogs are made without a parent, so they are application modal; they are centred
+// on the screen, frame and all.
 
 void ShowMessage(const QString &text)
 {
