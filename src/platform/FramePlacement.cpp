@@ -74,10 +74,10 @@ void FramePlacement::placeOnceFrameIsKnown()
     QWindow *handle = m_window->windowHandle();
     if (!m_window->isVisible() || !handle)
         return;
-    // Asked of the window itself: the widget keeps the frame it saw at its last move, and
-    // a window that the manager framed where it stood has not moved since.
-    // On X11 the manager's own word on the frame: while it is still reparenting, Qt may
-    // read the frame off a half-made tree of windows and keep that.
+    // Not the widget's frame: it keeps what it saw at its last move, and a window that the
+    // manager framed where it stood has not moved since. On X11 the manager's own word:
+    // while it is still reparenting, Qt may read the frame off a half-made tree of windows
+    // and keep that.
     const QMargins frame = X11Window::isActive()
         ? X11Window::frameExtents(m_window).value_or(QMargins())
         : handle->frameMargins();
