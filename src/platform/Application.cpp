@@ -76,11 +76,6 @@ Application::Application(int &argc, char **argv)
 
 // On the desktops Qt reaches, the task-bar entry shows the main window's own caption;
 // the title is what the message boxes show.
-QString Application::title()
-{
-    return messageCaption();
-}
-
 void Application::setTitle(const QString &title)
 {
     setMessageCaption(title);

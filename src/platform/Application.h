@@ -7,7 +7,7 @@
 
 #include <exception>
 
-// The application object: holds the title that message boxes show, runs the event loop
+// The application object: sets the title that message boxes show, runs the event loop
 // for the main window, and keeps the program going when a handler throws.
 // The warm-up comes first among the bases, so that it starts before Qt connects to the
 // display.
@@ -16,7 +16,7 @@ class Application : private StartupWarmUp, public QApplication
 public:
     Application(int &argc, char **argv);
 
-    static QString title();
+    // The title names the application in the caption of every message box.
     static void setTitle(const QString &title);
 
     // Shows the main window and dispatches events until it is closed. Closing any other
