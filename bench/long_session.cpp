@@ -70,8 +70,7 @@ public:
                 QTest::keyClick(dialog, Qt::Key_Return);
             } else {
                 inputShown = clock.nsecsElapsed();
-                QTest::keyClicks(dialog->focusWidget(),
-                                 round % 3 == 2 ? u"decine"_s : u"decina"_s);
+                QTest::keyClicks(dialog->focusWidget(), round % 3 == 2 ? u"decine"_s : u"decina"_s);
                 entered = clock.nsecsElapsed();
                 QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
             }
@@ -113,8 +112,8 @@ int main(int argc, char *argv[])
     const double atEnd = residentMiB();
 
     const auto spread = [](const std::vector<double> &ms) {
-        return QString::asprintf("%.2f / %.2f / %.2f ms", percentile(ms, 0.5),
-                                 percentile(ms, 0.99), percentile(ms, 1.0));
+        return QString::asprintf("%.2f / %.2f / %.2f ms", percentile(ms, 0.5), percentile(ms, 0.99),
+                                 percentile(ms, 1.0));
     };
     std::printf("| platform | answers | click to input box (median / p99 / max) | Enter to verdict "
                 "(median / p99 / max) | memory at start | after %d | after %d |\n",

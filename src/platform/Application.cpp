@@ -52,9 +52,9 @@ void substituteMissingFonts()
     const QString typeface = QString::fromUtf16(formsTypeface);
     if (QFontDatabase::hasFamily(typeface))
         return;
-    QFont::insertSubstitutions(typeface,
-                               {u"Arimo"_s, u"Arial"_s, u"Microsoft Sans Serif"_s,
-                                u"Helvetica"_s, u"DejaVu Sans"_s});
+    QFont::insertSubstitutions(
+        typeface,
+        {u"Arimo"_s, u"Arial"_s, u"Microsoft Sans Serif"_s, u"Helvetica"_s, u"DejaVu Sans"_s});
 }
 } // namespace
 
