@@ -47,6 +47,7 @@ private Q_SLOTS:
     void keysClickALabel();
     void keysOpenTheContextMenu_data();
     void keysOpenTheContextMenu();
+    void aRightClickOpensTheMenuWithNoWordChosen();
     void aClickLeavesTheFocusWhereItWas();
     void wholeQuizFromTheKeyboard();
     void stopFromTheKeyboard();
@@ -160,28 +161,56 @@ void TestAccess::keysOpenTheContextMenu_data()
 {
     QTest::addColumn<Qt::Key>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-    QTest::newRow("Menu") << Qt::Key_Menu << Qt::KeyboardModifiers();
-    QTest::newRow("Shift+F10") << Qt::Key_F10 << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    QTest::addColumn<Qt::Key>("closingKey");
+    QTest::addColumn<QStringList>("verdicts");
+    const QStringList wrong {u"sbagliato"_s};
+    QTest::newRow("Menu, Enter takes the first word")
+        << Qt::Key_Menu << Qt::KeyboardModifiers() << Qt::Key_Return << wrong;
+    QTest::newRow("Shift+F10, Enter takes the first word")
+        << Qt::Key_F10 << Qt::KeyboardModifiers(Qt::ShiftModifier) << Qt::Key_Return << wrong;
+    QTest::newRow("Menu, Esc closes with no verdict")
+        << Qt::Key_Menu << Qt::KeyboardModifiers() << Qt::Key_Escape << QStringList();
+    QTest::newRow("Shift+F10, Esc closes with no verdict")
+        << Qt::Key_F10 << Qt::KeyboardModifiers(Qt::ShiftModifier) << Qt::Key_Escape
+        << QStringList();
 }
 
+// Opened from the keyboard, the list starts on its first word, so that a screen reader
+// has a word to read as soon as the list opens.
 void TestAccess::keysOpenTheContextMenu()
 {
     QFETCH(Qt::Key, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(Qt::Key, closingKey);
+    QFETCH(QStringList, verdicts);
     QLabel *label = m_driver->label(3);
     tabTo(label);
     QTest::keyClick(m_driver->form().windowHandle(), key, modifiers);
     QTRY_VERIFY(menu()->isVisible());
     QCOMPARE(menu()->popupComponent(), label);
+    QVERIFY(menu()->activeAction());
+    QCOMPARE(menu()->activeAction()->text(), u"Condensazione"_s);
 
-    SeenMessage verdict;
+    QStringList seen;
+    QStringList taken;
+    connect(menu(), &QMenu::triggered, this, [&](QAction *entry) { taken += entry->text(); });
     DialogScript script;
-    script.then([&](QWidget *dialog) { verdict = readAndDismissMessage(dialog); });
-    QTest::keyClick(menu(), Qt::Key_Down);
-    QTest::keyClick(menu(), Qt::Key_Return);
-    QTRY_VERIFY(script.finished());
-    QCOMPARE(verdict.text, u"sbagliato"_s);
-    QVERIFY(!menu()->isVisible());
+    script.otherwise([&](QWidget *dialog) { seen += readAndDismissMessage(dialog).text; });
+    QTest::keyClick(menu(), closingKey);
+    QTRY_VERIFY(!menu()->isVisible());
+    QTRY_COMPARE(seen, verdicts);
+    QCOMPARE(taken, verdicts.isEmpty() ? QStringList() : QStringList {u"Condensazione"_s});
+    QCOMPARE(m_driver->form().score(), 0);
+}
+
+// Opened with the pointer, the list waits for the pointer: no word is chosen for it.
+void TestAccess::aRightClickOpensTheMenuWithNoWordChosen()
+{
+    clickThroughWindow(m_driver->label(1), Qt::RightButton);
+    QTRY_VERIFY(menu()->isVisible());
+    QCOMPARE(menu()->activeAction(), nullptr);
+    QTest::keyClick(menu(), Qt::Key_Escape);
+    QTRY_VERIFY(!menu()->isVisible());
 }
 
 void TestAccess::aClickLeavesTheFocusWhereItWas()
@@ -339,6 +368,7 @@ void TestAccess::labelsOfferTheirActions()
     actions->doAction(QAccessibleActionInterface::showMenuAction());
     QTRY_VERIFY(menu()->isVisible());
     QCOMPARE(menu()->popupComponent(), m_driver->label(2));
+    QVERIFY(menu()->activeAction());
     QTest::keyClick(menu(), Qt::Key_Escape);
 }
 
@@ -377,6 +407,7 @@ void TestAccess::longPressOpensTheContextMenu()
     QTRY_VERIFY(menu()->isVisible());
     QTest::touchEvent(m_driver->form().windowHandle(), screen).release(0, at);
     QCOMPARE(menu()->popupComponent(), label);
+    QCOMPARE(menu()->activeAction(), nullptr);
     QTest::keyClick(menu(), Qt::Key_Escape);
     QTRY_VERIFY(!menu()->isVisible());
     QVERIFY(script.unexpected().isEmpty());

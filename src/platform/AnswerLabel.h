@@ -15,11 +15,12 @@ public:
 
     void click() { Q_EMIT clicked(this); }
     // Asks for the menu just below the label, as the keyboard and assistive technology do.
-    void requestPopup() { requestPopupAt(mapToGlobal(rect().bottomLeft())); }
+    void requestPopup() { Q_EMIT popupRequested(this, mapToGlobal(rect().bottomLeft()), true); }
 
 Q_SIGNALS:
     void clicked(QLabel *label);
-    void popupRequested(QWidget *label, const QPoint &globalPos);
+    // byKeyboard: asked for without a pointer, from the keyboard or assistive technology.
+    void popupRequested(QWidget *label, const QPoint &globalPos, bool byKeyboard);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -29,7 +30,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void requestPopupAt(const QPoint &globalPos) { Q_EMIT popupRequested(this, globalPos); }
+    void requestPopupAt(const QPoint &globalPos) { Q_EMIT popupRequested(this, globalPos, false); }
 
     bool m_pressed = false;
     // A finger held on the label opens the menu instead of clicking.

@@ -21,8 +21,10 @@ QString PopupMenu::caption(const QAction *entry)
     return written;
 }
 
-void PopupMenu::popupFor(QWidget *component, const QPoint &globalPos)
+void PopupMenu::popupFor(QWidget *component, const QPoint &globalPos, bool byKeyboard)
 {
     m_popupComponent = component;
     popup(globalPos);
+    if (byKeyboard && !actions().isEmpty())
+        setActiveAction(actions().constFirst());
 }

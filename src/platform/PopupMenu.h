@@ -19,7 +19,10 @@ public:
     static QString caption(const QAction *entry);
 
 public Q_SLOTS:
-    void popupFor(QWidget *component, const QPoint &globalPos);
+    // Opened by keyboard, the menu starts on its first entry, which a screen reader then
+    // reads at once; Enter takes it. Opened by pointer, no entry is chosen until the
+    // pointer or a key chooses one.
+    void popupFor(QWidget *component, const QPoint &globalPos, bool byKeyboard);
 
 private:
     QPointer<QWidget> m_popupComponent;
