@@ -146,6 +146,7 @@ void TestAnswering::inputBoxAsTheLearnerSeesIt()
     int kept = 0;
     bool centred = false;
     SeenMessage verdict;
+    int verdictWidth = 0;
 
     DialogScript script;
     script
@@ -169,6 +170,7 @@ void TestAnswering::inputBoxAsTheLearnerSeesIt()
         })
         .then([&](QWidget *dialog) {
             centred = centred && isCentredOnScreen(dialog);
+            verdictWidth = dialog->width();
             verdict = readAndDismissMessage(dialog);
         });
     clickThroughWindow(m_driver->label(Co), Qt::LeftButton);
@@ -185,6 +187,12 @@ void TestAnswering::inputBoxAsTheLearnerSeesIt()
     QCOMPARE(verdict.text, right);
     QCOMPARE(verdict.buttons, QStringList {u"OK"_s});
     QVERIFY(!verdict.hasIcon);
+    // The title bar that a desktop draws over the verdict has room for its whole caption:
+    // a bold 11-point face, with a button's width to either side.
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    titleFont.setPointSize(11);
+    QCOMPARE_GE(verdictWidth, QFontMetrics(titleFont).horizontalAdvance(verdict.title) + 2 * 40);
     QCOMPARE(m_driver->label(Co)->text(), u"Decina"_s);
     QVERIFY(script.unexpected().isEmpty());
 }

@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -13,6 +16,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -55,6 +59,31 @@ private:
     QPointer<QWidget> m_window;
 };
 
+// Room for the caption in the title bar that a window manager draws: in the desktop's
+// title face, usually a bold one a little larger than the dialog's text, centred between
+// the manager's buttons. A message box sizes itself by its text alone; "Esatto" alone would
+// leave the caption a letter and an ellipsis.
+constexpr qreal titleFontPoints = 11;
+constexpr int titleButtonsRoom = 2 * 48;
+
+int captionWidth(const QString &caption)
+{
+    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(std::max(titleFont.pointSizeF(), titleFontPoints));
+    return QFontMetrics(titleFont).horizontalAdvance(caption) + titleButtonsRoom;
+}
+
+void keepRoomForCaption(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    grid->addItem(new QSpacerItem(captionWidth(box.windowTitle()), 0, QSizePolicy::Minimum,
+                                  QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 QString &storedCaption()
 {
     static QString caption;
@@ -87,6 +116,7 @@ void ShowMessage(const QString &text)
     QPushButton *ok = box.addButton(u"OK"_s, QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
+    keepRoomForCaption(box);
     box.exec();
 }
 
