@@ -2,11 +2,13 @@
 #include "MainUnit.h"
 #include "Unit1.h"
 #include "platform/Application.h"
+#include "platform/WindowingSystem.h"
 
 using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[])
 {
+    WindowingSystem::choose(argc, argv);
     Application application(argc, argv);
     Application::setTitle(u"Dimerello"_s);
     // The exercise window comes first: it is the main window, and its catalogue is filled

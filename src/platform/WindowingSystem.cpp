@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/WindowingSystem.h"
+
+#include <QStringList>
+#include <QtGlobal>
+
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+QString WindowingSystem::preferred(const Session &session)
+{
+    if (!session.platformSetting.isEmpty() || session.platformArgument)
+        return {};
+    if (session.sessionType.compare(u"wayland"_s, Qt::CaseInsensitive) != 0
+        || !session.hasX11Display)
+        return {};
+    const QStringList desktops = session.currentDesktop.split(u':', Qt::SkipEmptyParts);
+    if (!desktops.contains(u"GNOME"_s, Qt::CaseInsensitive))
+        return {};
+    // XWayland first; natively on Wayland should XWayland not answer.
+    return u"xcb;wayland"_s;
+}
+
+void WindowingSystem::choose(int argc, char **argv)
+{
+    Session session;
+    session.platformSetting = qEnvironmentVariable("QT_QPA_PLATFORM");
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            session.platformArgument = true;
+    }
+    session.sessionType = qEnvironmentVariable("XDG_SESSION_TYPE");
+    session.currentDesktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+    session.hasX11Display = !qEnvironmentVariableIsEmpty("DISPLAY");
+    if (const QString platforms = preferred(session); !platforms.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platforms.toLocal8Bit());
+}

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/WindowingSystem.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestWindowingSystem : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void platformForTheSession_data();
+    void platformForTheSession();
+};
+
+void TestWindowingSystem::platformForTheSession_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<bool>("argument");
+    QTest::addColumn<QString>("sessionType");
+    QTest::addColumn<QString>("desktop");
+    QTest::addColumn<bool>("x11Display");
+    QTest::addColumn<QString>("expected");
+
+    const QString xwayland = u"xcb;wayland"_s;
+    QTest::newRow("GNOME on Wayland: XWayland, which GNOME frames")
+        << QString() << false << u"wayland"_s << u"GNOME"_s << true << xwayland;
+    QTest::newRow("Ubuntu's GNOME names itself first")
+        << QString() << false << u"wayland"_s << u"ubuntu:GNOME"_s << true << xwayland;
+    QTest::newRow("names in any case")
+        << QString() << false << u"Wayland"_s << u"gnome"_s << true << xwayland;
+    QTest::newRow("GNOME on X11: Qt's own choice")
+        << QString() << false << u"x11"_s << u"GNOME"_s << true << QString();
+    QTest::newRow("GNOME on Wayland without XWayland: natively")
+        << QString() << false << u"wayland"_s << u"GNOME"_s << false << QString();
+    QTest::newRow("KDE on Wayland frames Qt's windows itself")
+        << QString() << false << u"wayland"_s << u"KDE"_s << true << QString();
+    QTest::newRow("a desktop whose name only contains GNOME's")
+        << QString() << false << u"wayland"_s << u"GNOMEish"_s << true << QString();
+    QTest::newRow("the user's setting stands")
+        << u"wayland"_s << false << u"wayland"_s << u"GNOME"_s << true << QString();
+    QTest::newRow("the user's -platform stands")
+        << QString() << true << u"wayland"_s << u"GNOME"_s << true << QString();
+    QTest::newRow("no session named")
+        << QString() << false << QString() << QString() << true << QString();
+}
+
+void TestWindowingSystem::platformForTheSession()
+{
+    QFETCH(QString, setting);
+    QFETCH(bool, argument);
+    QFETCH(QString, sessionType);
+    QFETCH(QString, desktop);
+    QFETCH(bool, x11Display);
+    QFETCH(QString, expected);
+
+    WindowingSystem::Session session;
+    session.platformSetting = setting;
+    session.platformArgument = argument;
+    session.sessionType = sessionType;
+    session.currentDesktop = desktop;
+    session.hasX11Display = x11Display;
+    QCOMPARE(WindowingSystem::preferred(session), expected);
+}
+
+QTEST_APPLESS_MAIN(TestWindowingSystem)
+#include "tst_windowingsystem.moc"
