@@ -3,6 +3,9 @@
 // xdotool for the mouse and keyboard, xprop and xwininfo for what the window manager sees
 // and ImageMagick for screenshots, which stay under the build tree. DIMERELLO_WM names a
 // window manager (xfwm4 or openbox) to run on the server; without it there is none.
+// Inside GNOME's compositor (tests/e2e/with_mutter.sh), the windows live on its XWayland
+// display while the pointer and the keys go to the outer server in DIMERELLO_INPUT_DISPLAY,
+// with its own DIMERELLO_INPUT_XAUTHORITY, and DIMERELLO_SCALE gives the monitor's scale.
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -18,13 +21,26 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int waitMs = 15'000;
+constexpr int placementMs = 2'000;
 
-QString run(const QString &program, const QStringList &arguments)
+enum class Server { Windows, Input };
+
+// The server that takes the pointer and the keys: the compositor's host, where there is one.
+QString inputDisplay()
+{
+    return qEnvironmentVariable("DIMERELLO_INPUT_DISPLAY");
+}
+
+QString run(const QString &program, const QStringList &arguments, Server server = Server::Windows)
 {
     QProcess process;
     // xdotool types the accented letter of "unità" only in a UTF-8 locale.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
+    if (server == Server::Input && !inputDisplay().isEmpty()) {
+        env.insert(u"DISPLAY"_s, inputDisplay());
+        env.insert(u"XAUTHORITY"_s, qEnvironmentVariable("DIMERELLO_INPUT_XAUTHORITY"));
+    }
     process.setProcessEnvironment(env);
     process.start(program, arguments);
     if (!process.waitForFinished(waitMs))
@@ -98,6 +114,23 @@ void xdotool(const QStringList &arguments)
     run(u"xdotool"_s, arguments);
 }
 
+// Pointer and keys, as the learner gives them.
+void input(const QStringList &arguments)
+{
+    run(u"xdotool"_s, arguments, Server::Input);
+}
+
+QRect scaled(const QRect &logical, int scale)
+{
+    return {logical.topLeft() * scale, logical.size() * scale};
+}
+
+// Device pixels per logical pixel of the desktop the program runs on.
+int desktopScale()
+{
+    return std::max(1, qEnvironmentVariableIntValue("DIMERELLO_SCALE"));
+}
+
 // The Motif hints as numbers: flags, functions, decorations.
 QList<uint> motifHints(const QString &window)
 {
@@ -121,6 +154,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void cleanup();
     void windowStandsCentredWithATitleOnly();
+    void noMeansMaximisesOrResizesTheWindow();
     void typedAnswerShowsInItsLabel();
     void quizEndsWithTheReport();
     void aboutWindowOpensBeside();
@@ -133,7 +167,10 @@ private:
     QString waitForNewWindow(const QString &title, const QStringList &known = {});
     void waitUntilGone(const QString &window, const QString &title = u"Dimerello"_s);
     QImage screenshot(const QString &window, const QString &name);
-    void clickAt(QPoint inMainWindow);
+    void clickIn(const QString &window, QPoint logical);
+    void clickAt(QPoint inMainWindow) { clickIn(m_main, inMainWindow); }
+    QString notOver(const QString &dialog, const QString &what);
+    void checkPlacement(const QString &dialog, const QString &what);
     int answer(QPoint label, const QString &typed, int expectedMessages);
 
     void startWindowManager(const QString &name);
@@ -145,20 +182,24 @@ private:
     QStringList m_offCentre;
     QString m_main;
     int m_messages = 0;
+    int m_scale = 1;
 };
 
 void TestProgram::initTestCase()
 {
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "needs an X server: run it under xvfb-run");
     const QString manager = qEnvironmentVariable("DIMERELLO_WM");
-    m_artefacts.setPath(QStringLiteral(DIMERELLO_ARTEFACTS) + u"/"_s
-                        + (manager.isEmpty() ? u"no-wm"_s : manager));
+    QString desktop = manager.isEmpty() ? u"no-wm"_s : manager;
+    if (!inputDisplay().isEmpty())
+        desktop = u"gnome-wayland-scale-%1"_s.arg(desktopScale());
+    m_artefacts.setPath(QStringLiteral(DIMERELLO_ARTEFACTS) + u"/"_s + desktop);
     QVERIFY(m_artefacts.mkpath(u"."_s));
-    // The keyboard gets the accented letter of "unità" before the program starts: left to
+    // The keyboard gets the accented letter of "unità" before the program starts (and a
+    // compositor takes the keyboard's map from its host when it starts): left to
     // xdotool, it would remap a key while typing, and a busy program could read the key
     // under the old map and lose the letter.
-    run(u"xmodmap"_s, {u"-e"_s, u"keycode any = agrave Agrave"_s});
-    QVERIFY(run(u"xmodmap"_s, {u"-pke"_s}).contains(u"agrave"_s));
+    run(u"xmodmap"_s, {u"-e"_s, u"keycode any = agrave Agrave"_s}, Server::Input);
+    QVERIFY(run(u"xmodmap"_s, {u"-pke"_s}, Server::Input).contains(u"agrave"_s));
     if (!manager.isEmpty())
         startWindowManager(manager);
 }
@@ -207,13 +248,27 @@ void TestProgram::start(const QStringList &environment)
     m_main = waitForNewWindow(u"Dimerello"_s);
     QVERIFY(!m_main.isEmpty());
     // The first frame is painted once the window background beside the heading is yellow.
-    const int scale = environment.contains(u"QT_SCALE_FACTOR=2"_s) ? 2 : 1;
+    m_scale = desktopScale() * (environment.contains(u"QT_SCALE_FACTOR=2"_s) ? 2 : 1);
     QVERIFY(QTest::qWaitFor(
         [&] {
-            return screenshot(m_main, u"first-frame"_s).pixelColor(QPoint(460, 60) * scale)
+            return screenshot(m_main, u"first-frame"_s).pixelColor(QPoint(460, 60) * m_scale)
                 == QColor(255, 255, 0);
         },
         waitMs));
+    // A compositor shows the window some frames later; the learner clicks once it is seen.
+    if (!inputDisplay().isEmpty()) {
+        const QPoint beside = clientGeometry(m_main).topLeft() + QPoint(460, 60) * m_scale;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QString pixel =
+                    run(u"convert"_s,
+                        {u"x:root[1x1+%1+%2]"_s.arg(beside.x()).arg(beside.y()), u"-depth"_s,
+                         u"8"_s, u"-format"_s, u"%[hex:p{0,0}]"_s, u"info:"_s},
+                        Server::Input);
+                return pixel == u"FFFF00"_s;
+            },
+            waitMs));
+    }
 }
 
 void TestProgram::cleanup()
@@ -253,14 +308,53 @@ void TestProgram::waitUntilGone(const QString &window, const QString &title)
 QImage TestProgram::screenshot(const QString &window, const QString &name)
 {
     const QString file = m_artefacts.filePath(name + u".png"_s);
-    run(u"import"_s, {u"-window"_s, window, file});
+    // The whole screen is the outer server's, where a compositor shows its output.
+    run(u"import"_s, {u"-window"_s, window, file},
+        window == u"root"_s ? Server::Input : Server::Windows);
     return QImage(file);
 }
 
-void TestProgram::clickAt(QPoint inMainWindow)
+// A dialog is placed once its frame is known, a moment after it shows: it must come to stand
+// centred on the screen and over the exercise window.
+void TestProgram::checkPlacement(const QString &dialog, const QString &what)
 {
-    xdotool({u"mousemove"_s, u"--window"_s, m_main, QString::number(inMainWindow.x()),
-             QString::number(inMainWindow.y()), u"click"_s, u"1"_s});
+    QString fault;
+    const bool placed = QTest::qWaitFor(
+        [&] {
+            fault = offCentre(dialog, what);
+            if (fault.isEmpty())
+                fault = notOver(dialog, what);
+            return fault.isEmpty();
+        },
+        placementMs);
+    if (!placed)
+        m_offCentre.append(fault);
+}
+
+// A click at a point given in the window's logical pixels.
+void TestProgram::clickIn(const QString &window, QPoint logical)
+{
+    const QPoint at = clientGeometry(window).topLeft() + logical * m_scale;
+    input({u"mousemove"_s, QString::number(at.x()), QString::number(at.y()), u"click"_s, u"1"_s});
+}
+
+// An empty answer when a dialog stands over the exercise window, frame and all, centred on
+// it from left to right, so that the learner finds it where the click was.
+QString TestProgram::notOver(const QString &dialog, const QString &what)
+{
+    const QRect main = outerGeometry(m_main);
+    const QRect outer = outerGeometry(dialog);
+    if (main.contains(outer) && std::abs(outer.center().x() - main.center().x()) <= 2)
+        return {};
+    return u"%1 at %2,%3 %4x%5, not over the window at %6,%7 %8x%9"_s.arg(what)
+        .arg(outer.x())
+        .arg(outer.y())
+        .arg(outer.width())
+        .arg(outer.height())
+        .arg(main.x())
+        .arg(main.y())
+        .arg(main.width())
+        .arg(main.height());
 }
 
 // Clicks a label, types into the input box, presses Enter, then waits for the expected
@@ -272,10 +366,10 @@ int TestProgram::answer(QPoint label, const QString &typed, int expectedMessages
     const QString input = waitForNewWindow(u"Rifletti"_s);
     if (input.isEmpty())
         return 0;
-    if (const QString off = offCentre(input, u"input box"_s); !off.isEmpty())
-        m_offCentre.append(off);
-    xdotool({u"type"_s, u"--delay"_s, u"20"_s, typed});
-    xdotool({u"key"_s, u"Return"_s});
+    checkPlacement(input, u"input box"_s);
+    // Straight into the input box, with no click on it first.
+    ::input({u"type"_s, u"--delay"_s, u"20"_s, typed});
+    ::input({u"key"_s, u"Return"_s});
     int shown = 0;
     for (; shown < expectedMessages; ++shown) {
         const QString message = waitForNewWindow(u"Dimerello"_s, {m_main});
@@ -283,9 +377,8 @@ int TestProgram::answer(QPoint label, const QString &typed, int expectedMessages
             break;
         ++m_messages;
         screenshot(message, u"message-%1"_s.arg(m_messages));
-        if (const QString off = offCentre(message, u"message box"_s); !off.isEmpty())
-            m_offCentre.append(off);
-        xdotool({u"key"_s, u"Return"_s});
+        checkPlacement(message, u"message box"_s);
+        ::input({u"key"_s, u"Return"_s});
         waitUntilGone(message);
     }
     return shown;
@@ -294,7 +387,7 @@ int TestProgram::answer(QPoint label, const QString &typed, int expectedMessages
 void TestProgram::windowStandsCentredWithATitleOnly()
 {
     start();
-    QCOMPARE(clientGeometry(m_main).size(), QSize(607, 393));
+    QCOMPARE(clientGeometry(m_main).size(), QSize(607, 393) * m_scale);
     const QString off = offCentre(m_main, u"window"_s);
     QVERIFY2(off.isEmpty(), qPrintable(off));
 
@@ -306,16 +399,47 @@ void TestProgram::windowStandsCentredWithATitleOnly()
     QCOMPARE(hints[1], functionMove);
     QCOMPARE(hints[2], decorBorder | decorTitle);
     const QString sizeHints = run(u"xprop"_s, {u"-id"_s, m_main, u"WM_NORMAL_HINTS"_s});
-    QVERIFY(sizeHints.contains(u"minimum size: 607 by 393"_s));
-    QVERIFY(sizeHints.contains(u"maximum size: 607 by 393"_s));
+    const QString size = u"%1 by %2"_s.arg(607 * m_scale).arg(393 * m_scale);
+    QVERIFY(sizeHints.contains(u"minimum size: "_s + size));
+    QVERIFY(sizeHints.contains(u"maximum size: "_s + size));
     screenshot(m_main, u"exercise-window"_s);
+}
+
+// GNOME frames the window as it asks: nothing in the title bar, no double click and no
+// key maximises or resizes it.
+void TestProgram::noMeansMaximisesOrResizesTheWindow()
+{
+    if (inputDisplay().isEmpty())
+        QSKIP("the title bars of the X11 managers are in the README's table");
+    start();
+    const QString allowed = run(u"xprop"_s, {u"-id"_s, m_main, u"_NET_WM_ALLOWED_ACTIONS"_s});
+    QVERIFY2(allowed.contains(u"_NET_WM_ACTION_MOVE"_s), qPrintable(allowed));
+    for (const QString &action : {u"MAXIMIZE_HORZ"_s, u"MAXIMIZE_VERT"_s, u"RESIZE"_s,
+                                  u"FULLSCREEN"_s, u"MINIMIZE"_s, u"CLOSE"_s})
+        QVERIFY2(!allowed.contains(u"_NET_WM_ACTION_"_s + action), qPrintable(allowed));
+
+    const QRect before = outerGeometry(m_main);
+    const QRect client = clientGeometry(m_main);
+    const QPoint titleBar(client.center().x(), (before.top() + client.top()) / 2);
+    input({u"mousemove"_s, QString::number(titleBar.x()), QString::number(titleBar.y()), u"click"_s,
+           u"--repeat"_s, u"2"_s, u"--delay"_s, u"100"_s, u"1"_s});
+    for (const QString &keys : {u"super+Up"_s, u"alt+F10"_s})
+        input({u"key"_s, keys});
+    // A marker after the keys: once the click on "Informazioni" has shown the credits,
+    // the compositor has dealt with everything before it.
+    QVERIFY(!aboutWindow().isEmpty());
+    QCOMPARE(outerGeometry(m_main), before);
+    const QString state = run(u"xprop"_s, {u"-id"_s, m_main, u"_NET_WM_STATE"_s});
+    QVERIFY2(!state.contains(u"MAXIMIZED"_s), qPrintable(state));
+    screenshot(u"root"_s, u"after-maximise-attempts"_s);
 }
 
 void TestProgram::typedAnswerShowsInItsLabel()
 {
     start();
     QCOMPARE(answer({50, 158}, u"decina"_s, 1), 1);
-    const QImage label = screenshot(m_main, u"after-right-answer"_s).copy(8, 152, 89, 13);
+    const QImage label =
+        screenshot(m_main, u"after-right-answer"_s).copy(scaled(QRect(8, 152, 89, 13), m_scale));
     int yellowText = 0, blue = 0;
     for (int y = 0; y < label.height(); ++y) {
         for (int x = 0; x < label.width(); ++x) {
@@ -343,8 +467,8 @@ void TestProgram::quizEndsWithTheReport()
     const QImage after = screenshot(m_main, u"after-quiz"_s);
     // "Stop" is greyed again: its caption is no longer black.
     bool stopCaptionBlack = false;
-    for (int y = 8; y < 20; ++y)
-        for (int x = 330; x < 375; ++x)
+    for (int y = 8 * m_scale; y < 20 * m_scale; ++y)
+        for (int x = 330 * m_scale; x < 375 * m_scale; ++x)
             stopCaptionBlack = stopCaptionBlack || after.pixelColor(x, y).lightness() < 40;
     QVERIFY(!stopCaptionBlack);
 }
@@ -354,12 +478,23 @@ void TestProgram::aboutWindowOpensBeside()
     start();
     const QString about = aboutWindow();
     QVERIFY(!about.isEmpty());
-    // Frame and all, where a window manager draws one.
-    QCOMPARE(outerGeometry(about), QRect(192, 183, 396, 252));
+    // Frame and all, where a window manager draws one; a frame of an odd number of device
+    // pixels rounds by one on a dense screen.
+    const QRect outer = outerGeometry(about);
+    const QRect expected = scaled(QRect(192, 183, 396, 252), m_scale);
+    const int slack = m_scale > 1 ? 1 : 0;
+    QVERIFY2(std::abs(outer.left() - expected.left()) <= slack
+                 && std::abs(outer.top() - expected.top()) <= slack
+                 && std::abs(outer.right() - expected.right()) <= slack
+                 && std::abs(outer.bottom() - expected.bottom()) <= slack,
+             qPrintable(u"credits at %1,%2 %3x%4"_s.arg(outer.x())
+                            .arg(outer.y())
+                            .arg(outer.width())
+                            .arg(outer.height())));
     QVERIFY(visibleWindows(u"Dimerello"_s).contains(m_main));
     screenshot(u"root"_s, u"both-windows"_s);
     // "Chiudi" hides it, and the exercise goes on.
-    xdotool({u"mousemove"_s, u"--window"_s, about, u"293"_s, u"204"_s, u"click"_s, u"1"_s});
+    clickIn(about, {293, 204});
     waitUntilGone(about, u"Autore"_s);
     QVERIFY(visibleWindows(u"Autore"_s).isEmpty());
     QCOMPARE(answer({150, 150}, u"unità"_s, 1), 1);
@@ -373,14 +508,20 @@ QString TestProgram::aboutWindow()
 
 void TestProgram::informazioniBringsBackAMinimisedAboutWindow()
 {
-    if (qEnvironmentVariableIsEmpty("DIMERELLO_WM"))
+    if (qEnvironmentVariableIsEmpty("DIMERELLO_WM") && inputDisplay().isEmpty())
         QSKIP("only a window manager minimises windows");
     start();
     const QString about = aboutWindow();
     QVERIFY(!about.isEmpty());
+    // Some managers unmap a minimised window; GNOME keeps it mapped and marks it hidden.
+    const auto minimised = [&] {
+        return !visibleWindows(u"Autore"_s).contains(about)
+            || run(u"xprop"_s, {u"-id"_s, about, u"_NET_WM_STATE"_s}).contains(u"HIDDEN"_s);
+    };
     xdotool({u"windowminimize"_s, about});
-    QVERIFY(QTest::qWaitFor([&] { return !visibleWindows(u"Autore"_s).contains(about); }, waitMs));
-    QCOMPARE(aboutWindow(), about);
+    QVERIFY(QTest::qWaitFor(minimised, waitMs));
+    clickAt({524, 14}); // Informazioni
+    QVERIFY(QTest::qWaitFor([&] { return !minimised(); }, waitMs));
 }
 
 void TestProgram::chiudiEndsTheProgram()
@@ -396,12 +537,13 @@ void TestProgram::chiudiEndsTheProgram()
 void TestProgram::doubleDensityDoublesEverything()
 {
     start({u"QT_SCALE_FACTOR=2"_s});
-    QCOMPARE(clientGeometry(m_main).size(), QSize(1214, 786));
+    const int s = m_scale;
+    QCOMPARE(clientGeometry(m_main).size(), QSize(607, 393) * s);
     const QImage seen = screenshot(m_main, u"exercise-window-2x"_s);
-    QCOMPARE(seen.size(), QSize(1214, 786));
-    QCOMPARE(seen.pixelColor(2 * 8, 2 * 152), QColor(0, 84, 227));
-    QCOMPARE(seen.pixelColor(2 * 8 - 1, 2 * 152), QColor(255, 255, 0));
-    QCOMPARE(seen.pixelColor(2 * 220, 2 * 15), QColor(128, 0, 128));
+    QCOMPARE(seen.size(), QSize(607, 393) * s);
+    QCOMPARE(seen.pixelColor(s * 8, s * 152), QColor(0, 84, 227));
+    QCOMPARE(seen.pixelColor(s * 8 - 1, s * 152), QColor(255, 255, 0));
+    QCOMPARE(seen.pixelColor(s * 220, s * 15), QColor(128, 0, 128));
 }
 
 QTEST_GUILESS_MAIN(TestProgram)
