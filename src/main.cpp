@@ -2,12 +2,25 @@
 #include "MainUnit.h"
 #include "Unit1.h"
 #include "platform/Application.h"
+#include "platform/CommandLine.h"
 #include "platform/WindowingSystem.h"
+
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[])
 {
+    // Answered before anything needs a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (const CommandLine::Reply reply = CommandLine::read(arguments);
+        reply.action != CommandLine::Action::Run) {
+        std::fputs(reply.text.toLocal8Bit().constData(),
+                   reply.action == CommandLine::Action::Answer ? stdout : stderr);
+        return CommandLine::exitStatus(reply);
+    }
     WindowingSystem::choose(argc, argv);
     Application application(argc, argv);
     Application::setTitle(u"Dimerello"_s);

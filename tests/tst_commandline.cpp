@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/CommandLine.h"
+
+#include <QProcess>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using CommandLine::Action;
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void read_data();
+    void read();
+    void programAnswersWithoutADisplay_data();
+    void programAnswersWithoutADisplay();
+};
+
+void TestCommandLine::read_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QString>("firstLine");
+
+    const QString usage = u"Usage: dimerello [--help] [--version] [Qt options]"_s;
+    const QString version = u"dimerello " DIMERELLO_VERSION ""_s;
+    QTest::newRow("nothing: the exercise") << QStringList() << Action::Run << QString();
+    QTest::newRow("--help") << QStringList {u"--help"_s} << Action::Answer << usage;
+    QTest::newRow("-h") << QStringList {u"-h"_s} << Action::Answer << usage;
+    QTest::newRow("--version") << QStringList {u"--version"_s} << Action::Answer << version;
+    QTest::newRow("-v") << QStringList {u"-v"_s} << Action::Answer << version;
+    QTest::newRow("Qt's -platform with its value")
+        << QStringList {u"-platform"_s, u"offscreen"_s} << Action::Run << QString();
+    QTest::newRow("Qt's --style with its value")
+        << QStringList {u"--style"_s, u"fusion"_s} << Action::Run << QString();
+    QTest::newRow("Qt's -style=fusion")
+        << QStringList {u"-style=fusion"_s} << Action::Run << QString();
+    QTest::newRow("Qt's -reverse, then --version")
+        << QStringList {u"-reverse"_s, u"--version"_s} << Action::Answer << version;
+    QTest::newRow("a value that looks like an option is still a value")
+        << QStringList {u"-display"_s, u"--help"_s} << Action::Run << QString();
+    QTest::newRow("unknown option") << QStringList {u"--colour"_s} << Action::Refuse
+                                    << u"dimerello: unknown option '--colour'"_s;
+    QTest::newRow("unknown option before --help")
+        << QStringList {u"-x"_s, u"--help"_s} << Action::Refuse
+        << u"dimerello: unknown option '-x'"_s;
+    QTest::newRow("Qt's flag given a value") << QStringList {u"-reverse=yes"_s} << Action::Refuse
+                                             << u"dimerello: unknown option '-reverse=yes'"_s;
+    QTest::newRow("-platform without its value")
+        << QStringList {u"-platform"_s} << Action::Refuse
+        << u"dimerello: option '-platform' needs a value"_s;
+    QTest::newRow("a file: the program opens none")
+        << QStringList {u"compiti.txt"_s} << Action::Refuse
+        << u"dimerello: unexpected argument 'compiti.txt'"_s;
+}
+
+void TestCommandLine::read()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(Action, action);
+    QFETCH(QString, firstLine);
+    const CommandLine::Reply reply = CommandLine::read(QStringList {u"dimerello"_s} + arguments);
+    QCOMPARE(reply.action, action);
+    QCOMPARE(reply.text.section(u'\n', 0, 0), firstLine);
+    if (action == Action::Refuse)
+        QVERIFY(reply.text.contains(u"\nUsage: dimerello"_s));
+    QCOMPARE(CommandLine::exitStatus(reply), action == Action::Refuse ? 2 : 0);
+}
+
+void TestCommandLine::programAnswersWithoutADisplay_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("--version") << u"--version"_s << 0 << u"dimerello " DIMERELLO_VERSION "\n"_s
+                               << QString();
+    QTest::newRow("--help") << u"--help"_s << 0 << u"Usage: dimerello"_s << QString();
+    QTest::newRow("unknown") << u"--bogus"_s << 2 << QString()
+                             << u"dimerello: unknown option '--bogus'\nUsage: dimerello"_s;
+}
+
+// The real program, with no display to reach and no platform named: an answer from Qt's
+// start-up would fail there instead.
+void TestCommandLine::programAnswersWithoutADisplay()
+{
+    QFETCH(QString, argument);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s})
+        env.remove(name);
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(DIMERELLO_PROGRAM), {argument});
+    QVERIFY(program.waitForFinished(10'000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), status);
+    const QString seenOut = QString::fromLocal8Bit(program.readAllStandardOutput());
+    const QString seenErr = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(out.isEmpty() ? seenOut.isEmpty() : seenOut.startsWith(out), qPrintable(seenOut));
+    QVERIFY2(err.isEmpty() ? seenErr.isEmpty() : seenErr.startsWith(err), qPrintable(seenErr));
+}
+
+QTEST_APPLESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
