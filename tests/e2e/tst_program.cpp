@@ -48,11 +48,15 @@ QString run(const QString &program, const QStringList &arguments, Server server 
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-QStringList visibleWindows(const QString &title)
+// The visible windows of that title; of one process only, when pid is given (a compositor
+// may draw a window's frame as a window of its own, under the same title).
+QStringList visibleWindows(const QString &title, qint64 pid = 0)
 {
-    const QString ids = run(u"xdotool"_s,
-                            {u"search"_s, u"--onlyvisible"_s, u"--name"_s,
-                             u"^%1$"_s.arg(QRegularExpression::escape(title))});
+    QStringList arguments {u"search"_s, u"--onlyvisible"_s};
+    if (pid != 0)
+        arguments += {u"--all"_s, u"--pid"_s, QString::number(pid)};
+    arguments += {u"--name"_s, u"^%1$"_s.arg(QRegularExpression::escape(title))};
+    const QString ids = run(u"xdotool"_s, arguments);
     return ids.split(u'\n', Qt::SkipEmptyParts);
 }
 
@@ -174,6 +178,10 @@ private:
     int answer(QPoint label, const QString &typed, int expectedMessages);
 
     void startWindowManager(const QString &name);
+    QStringList programWindows(const QString &title) const
+    {
+        return visibleWindows(title, m_program.processId());
+    }
     QString aboutWindow();
 
     QDir m_artefacts;
@@ -273,15 +281,15 @@ void TestProgram::start(const QStringList &environment)
 
 void TestProgram::cleanup()
 {
-    // Every input box and message box that came was centred on the screen.
-    const QStringList offCentre = std::exchange(m_offCentre, {});
-    QVERIFY2(offCentre.isEmpty(), qPrintable(offCentre.join(u"; "_s)));
     if (m_program.state() != QProcess::NotRunning) {
         m_program.kill();
         m_program.waitForFinished();
     }
     // The next test starts on an empty screen.
     QVERIFY(QTest::qWaitFor([] { return visibleWindows(u"Dimerello"_s).isEmpty(); }, waitMs));
+    // Every input box and message box that came was centred on the screen.
+    const QStringList offCentre = std::exchange(m_offCentre, {});
+    QVERIFY2(offCentre.isEmpty(), qPrintable(offCentre.join(u"; "_s)));
 }
 
 QString TestProgram::waitForNewWindow(const QString &title, const QStringList &known)
@@ -290,7 +298,7 @@ QString TestProgram::waitForNewWindow(const QString &title, const QStringList &k
     // An empty answer tells the caller that no such window came.
     std::ignore = QTest::qWaitFor(
         [&] {
-            for (const QString &window : visibleWindows(title)) {
+            for (const QString &window : programWindows(title)) {
                 if (!known.contains(window))
                     found = window;
             }
@@ -302,7 +310,7 @@ QString TestProgram::waitForNewWindow(const QString &title, const QStringList &k
 
 void TestProgram::waitUntilGone(const QString &window, const QString &title)
 {
-    QVERIFY(QTest::qWaitFor([&] { return !visibleWindows(title).contains(window); }, waitMs));
+    QVERIFY(QTest::qWaitFor([&] { return !programWindows(title).contains(window); }, waitMs));
 }
 
 QImage TestProgram::screenshot(const QString &window, const QString &name)
@@ -405,8 +413,8 @@ void TestProgram::windowStandsCentredWithATitleOnly()
     screenshot(m_main, u"exercise-window"_s);
 }
 
-// GNOME frames the window as it asks: nothing in the title bar, no double click and no
-// key maximises or resizes it.
+// GNOME frames the window as it asks: no button in the title bar, no double click and no
+// key maximises, minimises or resizes it.
 void TestProgram::noMeansMaximisesOrResizesTheWindow()
 {
     if (inputDisplay().isEmpty())
@@ -425,12 +433,16 @@ void TestProgram::noMeansMaximisesOrResizesTheWindow()
            u"--repeat"_s, u"2"_s, u"--delay"_s, u"100"_s, u"1"_s});
     for (const QString &keys : {u"super+Up"_s, u"alt+F10"_s})
         input({u"key"_s, keys});
+    // Where a button would stand at the title bar's right end (GNOME 48 draws a minimise
+    // button there, which must do nothing).
+    input({u"mousemove"_s, QString::number(client.right() - 20), QString::number(titleBar.y()),
+           u"click"_s, u"1"_s});
     // A marker after the keys: once the click on "Informazioni" has shown the credits,
     // the compositor has dealt with everything before it.
     QVERIFY(!aboutWindow().isEmpty());
     QCOMPARE(outerGeometry(m_main), before);
     const QString state = run(u"xprop"_s, {u"-id"_s, m_main, u"_NET_WM_STATE"_s});
-    QVERIFY2(!state.contains(u"MAXIMIZED"_s), qPrintable(state));
+    QVERIFY2(!state.contains(u"MAXIMIZED"_s) && !state.contains(u"HIDDEN"_s), qPrintable(state));
     screenshot(u"root"_s, u"after-maximise-attempts"_s);
 }
 
@@ -478,25 +490,31 @@ void TestProgram::aboutWindowOpensBeside()
     start();
     const QString about = aboutWindow();
     QVERIFY(!about.isEmpty());
-    // Frame and all, where a window manager draws one; a frame of an odd number of device
-    // pixels rounds by one on a dense screen.
-    const QRect outer = outerGeometry(about);
+    // Frame and all, where a window manager draws one, once the frame is known; a frame of
+    // an odd number of device pixels rounds by one on a dense screen.
     const QRect expected = scaled(QRect(192, 183, 396, 252), m_scale);
     const int slack = m_scale > 1 ? 1 : 0;
-    QVERIFY2(std::abs(outer.left() - expected.left()) <= slack
-                 && std::abs(outer.top() - expected.top()) <= slack
-                 && std::abs(outer.right() - expected.right()) <= slack
-                 && std::abs(outer.bottom() - expected.bottom()) <= slack,
+    QRect outer;
+    const bool placed = QTest::qWaitFor(
+        [&] {
+            outer = outerGeometry(about);
+            return std::abs(outer.left() - expected.left()) <= slack
+                && std::abs(outer.top() - expected.top()) <= slack
+                && std::abs(outer.right() - expected.right()) <= slack
+                && std::abs(outer.bottom() - expected.bottom()) <= slack;
+        },
+        placementMs);
+    QVERIFY2(placed,
              qPrintable(u"credits at %1,%2 %3x%4"_s.arg(outer.x())
                             .arg(outer.y())
                             .arg(outer.width())
                             .arg(outer.height())));
-    QVERIFY(visibleWindows(u"Dimerello"_s).contains(m_main));
+    QVERIFY(programWindows(u"Dimerello"_s).contains(m_main));
     screenshot(u"root"_s, u"both-windows"_s);
     // "Chiudi" hides it, and the exercise goes on.
     clickIn(about, {293, 204});
     waitUntilGone(about, u"Autore"_s);
-    QVERIFY(visibleWindows(u"Autore"_s).isEmpty());
+    QVERIFY(programWindows(u"Autore"_s).isEmpty());
     QCOMPARE(answer({150, 150}, u"unità"_s, 1), 1);
 }
 
@@ -515,7 +533,7 @@ void TestProgram::informazioniBringsBackAMinimisedAboutWindow()
     QVERIFY(!about.isEmpty());
     // Some managers unmap a minimised window; GNOME keeps it mapped and marks it hidden.
     const auto minimised = [&] {
-        return !visibleWindows(u"Autore"_s).contains(about)
+        return !programWindows(u"Autore"_s).contains(about)
             || run(u"xprop"_s, {u"-id"_s, about, u"_NET_WM_STATE"_s}).contains(u"HIDDEN"_s);
     };
     xdotool({u"windowminimize"_s, about});
@@ -536,6 +554,8 @@ void TestProgram::chiudiEndsTheProgram()
 
 void TestProgram::doubleDensityDoublesEverything()
 {
+    if (desktopScale() > 1)
+        QSKIP("the desktop's own scale is what this run tests");
     start({u"QT_SCALE_FACTOR=2"_s});
     const int s = m_scale;
     QCOMPARE(clientGeometry(m_main).size(), QSize(607, 393) * s);
