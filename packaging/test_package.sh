@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the Debian package, checks its dependencies and contents, and starts the
-# unpacked program on a virtual screen. Usage: test_package.sh <build dir> <app id>
+# Builds the Debian package, checks its dependencies and contents, judges it with lintian,
+# and starts the unpacked program on a virtual screen.
+# Usage: test_package.sh <build dir> <app id>
 set -euo pipefail
 build=$1
 app_id=$2
@@ -23,10 +24,26 @@ for file in usr/bin/dimerello \
     "usr/share/metainfo/$app_id.metainfo.xml" \
     "usr/share/icons/hicolor/32x32/apps/$app_id.png" \
     "usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
-    usr/share/doc/dimerello/LICENSES/GPL-3.0-or-later.txt; do
+    usr/share/doc/dimerello/copyright \
+    usr/share/doc/dimerello/changelog.gz \
+    usr/share/man/man1/dimerello.1.gz; do
     [ -f "$work/root/$file" ] || { echo "missing from the package: $file"; exit 1; }
 done
 [ "$(identify -format '%wx%h' "$work/root/usr/share/icons/hicolor/32x32/apps/$app_id.png")" = 32x32 ]
+
+[ "$(dpkg-deb -f "$deb" Recommends)" = qt6-wayland ] || { echo "qt6-wayland not recommended"; exit 1; }
+
+# Debian's own judgement: no error and no warning. Each line names its tag.
+if ! lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.txt" 2>&1; then
+    cat "$work/lintian.txt"
+    echo "lintian found errors or warnings:"
+    grep -E '^[EW]: ' "$work/lintian.txt" | sed 's/^/    /'
+    exit 1
+fi
+cat "$work/lintian.txt"
+
+# The unpacked program answers on the command line without a display.
+env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/dimerello" --version | grep -q '^dimerello '
 
 # The unpacked program starts and shows its window.
 cat >"$work/start.sh" <<SCRIPT

@@ -8,7 +8,7 @@ run_packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev 
     libfontconfig-dev libxcb1-dev qt6-qpa-plugins fonts-liberation2)
 test_packages=(xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick desktop-file-utils appstream dpkg-dev file
     xfwm4 dbus-daemon openbox weston qt6-wayland mutter xwayland python3 python3-gi gir1.2-atspi-2.0
-    at-spi2-core)
+    at-spi2-core lintian)
 
 case "${1:-run}" in
 run) wanted=("${run_packages[@]}") ;;
