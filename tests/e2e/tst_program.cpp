@@ -375,6 +375,10 @@ int TestProgram::answer(QPoint label, const QString &typed, int expectedMessages
     if (input.isEmpty())
         return 0;
     checkPlacement(input, u"input box"_s);
+    // The learner types once the box has the keyboard: a compositor hands it over a
+    // moment after the box shows.
+    if (!QTest::qWaitFor([&] { return run(u"xdotool"_s, {u"getwindowfocus"_s}) == input; }, waitMs))
+        return 0;
     // Straight into the input box, with no click on it first.
     ::input({u"type"_s, u"--delay"_s, u"20"_s, typed});
     ::input({u"key"_s, u"Return"_s});
