@@ -29,10 +29,17 @@ trap cleanup EXIT
 # it first, as tst_program does on a plain X server.
 xmodmap -e "keycode any = agrave Agrave"
 
+# GNOME's settings daemon tells the title bars their buttons: the close button alone, by
+# default. GNOME 48 draws its X11 title bars with GTK, which reads the same from here.
+mkdir -p "$runtime/config/gtk-4.0" "$runtime/config/gtk-3.0"
+for version in 3.0 4.0; do
+    printf '[Settings]\ngtk-decoration-layout=appmenu:close\n' >"$runtime/config/gtk-$version/settings.ini"
+done
+
 # A 1280 x 1024 monitor in logical pixels, at the scale asked for.
 width=$(awk -v s="$scale" 'BEGIN { printf "%d", 1280 * s }')
 height=$(awk -v s="$scale" 'BEGIN { printf "%d", 1024 * s }')
-XDG_RUNTIME_DIR=$runtime MUTTER_DEBUG_DUMMY_MODE_SPECS=${width}x${height} \
+XDG_RUNTIME_DIR=$runtime XDG_CONFIG_HOME=$runtime/config MUTTER_DEBUG_DUMMY_MODE_SPECS=${width}x${height} \
     MUTTER_DEBUG_DUMMY_MONITOR_SCALES=$scale \
     mutter --nested --wayland --wayland-display=dimerello-gnome --sm-disable >"$log" 2>&1 &
 mutter=$!
