@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Configures and builds Dimerello in build/ (or $DIMERELLO_BUILD_DIR).
+# Installs what building needs, if it is missing, then configures and builds Dimerello in
+# build/ (or $DIMERELLO_BUILD_DIR).
 # Usage: build.sh [--target NAME] [cmake configure arguments...]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${DIMERELLO_BUILD_DIR:-$top/build}
+"$top/scripts/deps.sh" run
 target=()
 if [ "${1:-}" = --target ]; then
     target=(--target "$2")

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs the Debian packages that building, running or testing Dimerello needs,
-# only those that are missing. Usage: deps.sh run|test
+# Installs the Debian packages that building, running, packaging or testing Dimerello
+# needs, only those that are missing. Usage: deps.sh run|test
 set -euo pipefail
 
 run_packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
-    libfontconfig-dev libxcb1-dev qt6-qpa-plugins fonts-liberation2)
-test_packages=(xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick desktop-file-utils appstream dpkg-dev file
+    libfontconfig-dev libxcb1-dev qt6-qpa-plugins fonts-liberation2 dpkg-dev file)
+test_packages=(xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick desktop-file-utils appstream
     xfwm4 dbus-daemon openbox weston qt6-wayland mutter xwayland python3 python3-gi gir1.2-atspi-2.0
     at-spi2-core lintian)
 

@@ -3,7 +3,6 @@
 # Installs what is missing, builds Dimerello and starts it.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/deps.sh" run
 # Only the program: a first run waits for nothing that it does not use.
 "$top/scripts/build.sh" --target dimerello -DBUILD_TESTING=OFF
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
