@@ -415,6 +415,17 @@ void TestProgram::windowStandsCentredWithATitleOnly()
     QVERIFY(sizeHints.contains(u"minimum size: "_s + size));
     QVERIFY(sizeHints.contains(u"maximum size: "_s + size));
     screenshot(m_main, u"exercise-window"_s);
+
+    // As the learner sees it on the screen, a compositor's output included: drawn at the
+    // screen's own density, a label's edge falls on the device pixel where it belongs,
+    // with no blur from an enlarged drawing.
+    const QImage seen =
+        screenshot(u"root"_s, u"exercise-window-on-screen"_s).copy(clientGeometry(m_main));
+    const int s = m_scale;
+    QCOMPARE(seen.pixelColor(s * 8, s * 152), QColor(0, 84, 227));
+    QCOMPARE(seen.pixelColor(s * 8 - 1, s * 152), QColor(255, 255, 0));
+    QCOMPARE(seen.pixelColor(s * 8 + s * 89 - 1, s * 152 + s * 13 - 1), QColor(0, 84, 227));
+    QCOMPARE(seen.pixelColor(s * 8 + s * 89, s * 152 + s * 13), QColor(255, 255, 0));
 }
 
 // GNOME frames the window as it asks: no button in the title bar, no double click and no
