@@ -129,6 +129,15 @@ QRect scaled(const QRect &logical, int scale)
     return {logical.topLeft() * scale, logical.size() * scale};
 }
 
+// The colour on the screen at a point, as the learner sees it, in hex.
+QString seenAt(QPoint at)
+{
+    return run(u"convert"_s,
+               {u"x:root[1x1+%1+%2]"_s.arg(at.x()).arg(at.y()), u"-depth"_s, u"8"_s, u"-format"_s,
+                u"%[hex:p{0,0}]"_s, u"info:"_s},
+               Server::Input);
+}
+
 // Device pixels per logical pixel of the desktop the program runs on.
 int desktopScale()
 {
@@ -175,6 +184,7 @@ private:
     void clickAt(QPoint inMainWindow) { clickIn(m_main, inMainWindow); }
     QString notOver(const QString &dialog, const QString &what);
     void checkPlacement(const QString &dialog, const QString &what);
+    bool readyForKeys(const QString &dialog);
     int answer(QPoint label, const QString &typed, int expectedMessages);
 
     void startWindowManager(const QString &name);
@@ -264,19 +274,21 @@ void TestProgram::start(const QStringList &environment)
         },
         waitMs));
     // A compositor shows the window some frames later; the learner clicks once it is seen.
-    if (!inputDisplay().isEmpty()) {
-        const QPoint beside = clientGeometry(m_main).topLeft() + QPoint(460, 60) * m_scale;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                const QString pixel =
-                    run(u"convert"_s,
-                        {u"x:root[1x1+%1+%2]"_s.arg(beside.x()).arg(beside.y()), u"-depth"_s,
-                         u"8"_s, u"-format"_s, u"%[hex:p{0,0}]"_s, u"info:"_s},
-                        Server::Input);
-                return pixel == u"FFFF00"_s;
-            },
-            waitMs));
-    }
+    const QPoint beside = clientGeometry(m_main).topLeft() + QPoint(460, 60) * m_scale;
+    QVERIFY(QTest::qWaitFor([&] { return seenAt(beside) == u"FFFF00"_s; }, waitMs));
+}
+
+// The learner acts on a dialog once it is seen on the screen and has the keyboard: a
+// compositor shows a window and hands it the keyboard some frames after it is mapped.
+bool TestProgram::readyForKeys(const QString &dialog)
+{
+    const QPoint centre = clientGeometry(dialog).center();
+    return QTest::qWaitFor(
+        [&] {
+            return seenAt(centre) != u"FFFF00"_s
+                && run(u"xdotool"_s, {u"getwindowfocus"_s}) == dialog;
+        },
+        waitMs);
 }
 
 void TestProgram::cleanup()
@@ -375,9 +387,7 @@ int TestProgram::answer(QPoint label, const QString &typed, int expectedMessages
     if (input.isEmpty())
         return 0;
     checkPlacement(input, u"input box"_s);
-    // The learner types once the box has the keyboard: a compositor hands it over a
-    // moment after the box shows.
-    if (!QTest::qWaitFor([&] { return run(u"xdotool"_s, {u"getwindowfocus"_s}) == input; }, waitMs))
+    if (!readyForKeys(input))
         return 0;
     // Straight into the input box, with no click on it first.
     ::input({u"type"_s, u"--delay"_s, u"20"_s, typed});
@@ -390,6 +400,8 @@ int TestProgram::answer(QPoint label, const QString &typed, int expectedMessages
         ++m_messages;
         screenshot(message, u"message-%1"_s.arg(m_messages));
         checkPlacement(message, u"message box"_s);
+        if (!readyForKeys(message))
+            break;
         ::input({u"key"_s, u"Return"_s});
         waitUntilGone(message);
     }
