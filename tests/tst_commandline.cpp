@@ -15,6 +15,7 @@ private Q_SLOTS:
     void read();
     void programAnswersWithoutADisplay_data();
     void programAnswersWithoutADisplay();
+    void qtOptionsReachQt();
 };
 
 void TestCommandLine::read_data()
@@ -102,6 +103,19 @@ void TestCommandLine::programAnswersWithoutADisplay()
     const QString seenErr = QString::fromLocal8Bit(program.readAllStandardError());
     QVERIFY2(out.isEmpty() ? seenOut.isEmpty() : seenOut.startsWith(out), qPrintable(seenOut));
     QVERIFY2(err.isEmpty() ? seenErr.isEmpty() : seenErr.startsWith(err), qPrintable(seenErr));
+}
+
+// A platform that does not exist: Qt itself must be the one to say so.
+void TestCommandLine::qtOptionsReachQt()
+{
+    QProcess program;
+    program.start(QStringLiteral(DIMERELLO_PROGRAM),
+                  {u"-platform"_s, u"nessuna-piattaforma"_s, u"-style"_s, u"fusion"_s});
+    QVERIFY(program.waitForFinished(10'000));
+    QVERIFY(program.exitStatus() == QProcess::CrashExit || program.exitCode() != 0);
+    const QString seenErr = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(seenErr.contains(u"\"nessuna-piattaforma\""_s), qPrintable(seenErr));
+    QVERIFY2(!seenErr.contains(u"dimerello:"_s), qPrintable(seenErr));
 }
 
 QTEST_APPLESS_MAIN(TestCommandLine)
