@@ -25,8 +25,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The keyboard's map comes from the outer server: the accented letter of "unità" goes on
-# it first, as tst_program does on a plain X server.
+# The compositor takes the keyboard's map from the outer server as it starts: the accented
+# letter of "unità" goes on it first. (Debian 13's mutter resets the map as it starts;
+# tst_program maps the letter again afterwards.)
 xmodmap -e "keycode any = agrave Agrave"
 
 # GNOME's settings daemon tells the title bars their buttons: the close button alone, by
