@@ -581,8 +581,8 @@ void TestProgram::chiudiEndsTheProgram()
 
 void TestProgram::doubleDensityDoublesEverything()
 {
-    if (desktopScale() > 1)
-        QSKIP("the desktop's own scale is what this run tests");
+    if (!inputDisplay().isEmpty())
+        QSKIP("the desktop's own scale is what the runs inside a compositor test");
     start({u"QT_SCALE_FACTOR=2"_s});
     const int s = m_scale;
     QCOMPARE(clientGeometry(m_main).size(), QSize(607, 393) * s);

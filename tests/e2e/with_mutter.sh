@@ -37,9 +37,10 @@ for version in 3.0 4.0; do
     printf '[Settings]\ngtk-decoration-layout=appmenu:close\n' >"$runtime/config/gtk-$version/settings.ini"
 done
 
-# A 1280 x 1024 monitor in logical pixels, at the scale asked for.
-width=$(awk -v s="$scale" 'BEGIN { printf "%d", 1280 * s }')
-height=$(awk -v s="$scale" 'BEGIN { printf "%d", 1024 * s }')
+# A classroom projector's 1024 x 768 in logical pixels, at the scale asked for. (The
+# compositor draws in software here: a smaller screen keeps it light on a shared machine.)
+width=$(awk -v s="$scale" 'BEGIN { printf "%d", 1024 * s }')
+height=$(awk -v s="$scale" 'BEGIN { printf "%d", 768 * s }')
 XDG_RUNTIME_DIR=$runtime XDG_CONFIG_HOME=$runtime/config MUTTER_DEBUG_DUMMY_MODE_SPECS=${width}x${height} \
     MUTTER_DEBUG_DUMMY_MONITOR_SCALES=$scale \
     mutter --nested --wayland --wayland-display=dimerello-gnome --sm-disable >"$log" 2>&1 &
