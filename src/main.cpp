@@ -21,7 +21,7 @@ int main(int argc, char *argv[])
                    reply.action == CommandLine::Action::Answer ? stdout : stderr);
         return CommandLine::exitStatus(reply);
     }
-    WindowingSystem::choose(argc, argv);
+    WindowingSystem::choose(arguments);
     Application application(argc, argv);
     Application::setTitle(u"Dimerello"_s);
     // The exercise window comes first: it is the main window, and its catalogue is filled

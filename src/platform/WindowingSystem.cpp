@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/WindowingSystem.h"
 
-#include <QStringList>
 #include <QtGlobal>
-
-#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -22,14 +19,12 @@ QString WindowingSystem::preferred(const Session &session)
     return u"xcb;wayland"_s;
 }
 
-void WindowingSystem::choose(int argc, char **argv)
+void WindowingSystem::choose(const QStringList &arguments)
 {
     Session session;
     session.platformSetting = qEnvironmentVariable("QT_QPA_PLATFORM");
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
-            session.platformArgument = true;
-    }
+    session.platformArgument =
+        arguments.contains(u"-platform"_s) || arguments.contains(u"--platform"_s);
     session.sessionType = qEnvironmentVariable("XDG_SESSION_TYPE");
     session.currentDesktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
     session.hasX11Display = !qEnvironmentVariableIsEmpty("DISPLAY");

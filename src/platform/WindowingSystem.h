@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Which of Qt's windowing systems the program asks for, from the session it starts in.
 //
@@ -25,7 +26,8 @@ struct Session
 // that the user made, with the setting or on the command line, always stands.
 QString preferred(const Session &session);
 
-// Reads the session from the environment and the command line and asks Qt for its
-// preferred platforms; call it before the application object exists.
-void choose(int argc, char **argv);
+// Reads the session from the environment and the command line (the program's name
+// first) and asks Qt for its preferred platforms; call it before the application object
+// exists.
+void choose(const QStringList &arguments);
 } // namespace WindowingSystem
