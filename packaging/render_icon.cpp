@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Renders an SVG picture to a PNG at its own size: render_icon <in.svg> <out.png>
-#include "platform/Picture.h"
+// Renders one of the program's pictures to a PNG at its own size:
+// render_icon <:/pictures/NAME.picture> <out.png>
+#include "platform/RecordedPicture.h"
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 
 int main(int argc, char *argv[])
 {
@@ -11,6 +13,13 @@ int main(int argc, char *argv[])
     const QStringList arguments = QGuiApplication::arguments();
     if (arguments.size() != 3)
         return 2;
-    const QImage image = Picture::render(arguments[1], 1.0);
-    return !image.isNull() && image.save(arguments[2]) ? 0 : 1;
+    const RecordedPicture picture(arguments[1]);
+    if (picture.isNull())
+        return 1;
+    QImage image(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    picture.paint(painter, image.rect());
+    painter.end();
+    return image.save(arguments[2]) ? 0 : 1;
 }

@@ -14,9 +14,14 @@ cpack -G DEB -B "$work/out" >/dev/null
 deb=$(ls "$work"/out/*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for needed in libqt6widgets6 libqt6svg6 libqt6gui6 qt6-qpa-plugins fonts-liberation2; do
+for needed in libqt6widgets6 libqt6gui6 qt6-qpa-plugins fonts-liberation2; do
     grep -q "$needed" <<<"$depends" || { echo "missing dependency: $needed"; exit 1; }
 done
+# The pictures are replayed by Qt Gui: the SVG library is only for building.
+if grep -q libqt6svg <<<"$depends"; then
+    echo "the program should not need the SVG library at run time"
+    exit 1
+fi
 
 dpkg-deb -x "$deb" "$work/root"
 for file in usr/bin/dimerello \

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainUnit.h"
 #include "TestSupport.h"
-#include "platform/Picture.h"
+#include "platform/RecordedPicture.h"
 
 using namespace Qt::StringLiterals;
 
@@ -145,8 +145,7 @@ void TestPictures::exerciseHasNoInkOutsideItsMarks()
 
 void TestPictures::figureIsAChildInAPinkDress()
 {
-    const QImage figure = Picture::render(u":/assets/figure.svg"_s, 1.0);
-    QCOMPARE(figure.size(), QSize(86, 117));
+    QCOMPARE(RecordedPicture(u":/pictures/figure.picture"_s).size(), QSize(86, 117));
     // The window shows the figure's left 73 columns, pink dress included.
     int pink = 0;
     for (int y = 40; y < 40 + 117; ++y) {

@@ -2,7 +2,7 @@
 #include "platform/Application.h"
 
 #include "platform/Dialogs.h"
-#include "platform/SvgIcon.h"
+#include "platform/PictureIcon.h"
 
 #include <QEvent>
 #include <QFont>
@@ -32,7 +32,7 @@ protected:
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
             QTimer::singleShot(0, this, [this] {
-                QApplication::setWindowIcon(svgIcon(u":/assets/icon.svg"_s));
+                QApplication::setWindowIcon(pictureIcon(u":/pictures/icon.picture"_s));
                 deleteLater();
             });
         }

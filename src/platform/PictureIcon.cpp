@@ -1,27 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/SvgIcon.h"
+#include "platform/PictureIcon.h"
+
+#include "platform/RecordedPicture.h"
 
 #include <QIconEngine>
 #include <QPainter>
-#include <QSvgRenderer>
-
-#include <memory>
 
 namespace {
-class SvgIconEngine : public QIconEngine
+class PictureIconEngine : public QIconEngine
 {
 public:
-    explicit SvgIconEngine(const QString &source)
+    explicit PictureIconEngine(const QString &source)
         : m_source(source)
+        , m_picture(source)
     { }
 
+    // The picture keeps its proportions, centred in the rectangle.
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override
     {
-        if (!m_renderer) {
-            m_renderer = std::make_unique<QSvgRenderer>(m_source);
-            m_renderer->setAspectRatioMode(Qt::KeepAspectRatio);
-        }
-        m_renderer->render(painter, rect);
+        QRectF target(QPointF(0, 0),
+                      QSizeF(m_picture.size()).scaled(rect.size(), Qt::KeepAspectRatio));
+        target.moveCenter(QRectF(rect).center());
+        m_picture.paint(*painter, target);
     }
 
     // Asked for in device pixels; QIcon sets the pixel ratio. The last one drawn is kept,
@@ -39,18 +39,18 @@ public:
         return m_drawn;
     }
 
-    QIconEngine *clone() const override { return new SvgIconEngine(m_source); }
-    QString key() const override { return QStringLiteral("DimerelloSvgIcon"); }
-    bool isNull() override { return m_source.isEmpty(); }
+    QIconEngine *clone() const override { return new PictureIconEngine(m_source); }
+    QString key() const override { return QStringLiteral("DimerelloPictureIcon"); }
+    bool isNull() override { return m_picture.isNull(); }
 
 private:
     QString m_source;
-    std::unique_ptr<QSvgRenderer> m_renderer;
+    RecordedPicture m_picture;
     QPixmap m_drawn;
 };
 } // namespace
 
-QIcon svgIcon(const QString &source)
+QIcon pictureIcon(const QString &source)
 {
-    return QIcon(new SvgIconEngine(source));
+    return QIcon(new PictureIconEngine(source));
 }
