@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -79,7 +80,9 @@ public:
     }
 
 private:
-    QObject *m_last = nullptr;
+    // Cleared when the dialog goes: the next one may be made at the same address, as the
+    // report is, right after the verdict that it follows.
+    QPointer<QDialog> m_last;
 };
 } // namespace
 
