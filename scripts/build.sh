@@ -2,15 +2,15 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building needs, if it is missing, then configures and builds Dimerello in
 # build/ (or $DIMERELLO_BUILD_DIR).
-# Usage: build.sh [--target NAME] [cmake configure arguments...]
+# Usage: build.sh [--target NAME]... [cmake configure arguments...]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${DIMERELLO_BUILD_DIR:-$top/build}
 "$top/scripts/deps.sh" run
 target=()
-if [ "${1:-}" = --target ]; then
-    target=(--target "$2")
+while [ "${1:-}" = --target ]; do
+    target+=(--target "$2")
     shift 2
-fi
+done
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 cmake --build "$build" "${target[@]}"
