@@ -33,7 +33,11 @@ QString foldAsciiToUpper(QString text)
 } // namespace
 
 TMainForm::TMainForm(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    // A title bar with the caption only, and on Windows the thin border of a window that
+    // cannot be resized.
+    : QWidget(parent,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                  | Qt::MSWindowsFixedSizeDialogHint)
     , ui(std::make_unique<Ui::TMainForm>())
 {
     ui->setupUi(this);

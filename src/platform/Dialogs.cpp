@@ -2,6 +2,7 @@
 #include "platform/Dialogs.h"
 
 #include "platform/FramePlacement.h"
+#include "platform/WindowsFrame.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -108,6 +109,7 @@ void ShowMessage(const QString &text)
 {
     const DialogOwner owner;
     QMessageBox box;
+    askForWindowsDialogFrame(&box);
     FramePlacement::centreOnScreen(&box);
     box.setWindowTitle(messageCaption());
     box.setIcon(QMessageBox::NoIcon);
@@ -124,6 +126,7 @@ QString InputBox(const QString &caption, const QString &prompt, const QString &d
 {
     const DialogOwner owner;
     QDialog dialog;
+    askForWindowsDialogFrame(&dialog);
     FramePlacement::centreOnScreen(&dialog);
     dialog.setWindowTitle(caption);
 
