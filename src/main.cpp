@@ -3,9 +3,8 @@
 #include "Unit1.h"
 #include "platform/Application.h"
 #include "platform/CommandLine.h"
+#include "platform/ReplyOutput.h"
 #include "platform/WindowingSystem.h"
-
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -17,8 +16,7 @@ int main(int argc, char *argv[])
         arguments.append(QString::fromLocal8Bit(argv[i]));
     if (const CommandLine::Reply reply = CommandLine::read(arguments);
         reply.action != CommandLine::Action::Run) {
-        std::fputs(reply.text.toLocal8Bit().constData(),
-                   reply.action == CommandLine::Action::Answer ? stdout : stderr);
+        showCommandLineReply(reply.text, reply.action != CommandLine::Action::Answer);
         return CommandLine::exitStatus(reply);
     }
     WindowingSystem::choose(arguments);

@@ -1,0 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+// Shows a reply to the command line (the usage, the version, a refusal) where the user
+// who asked will see it: on the terminal's standard output or error. A Windows program
+// with windows has no console of its own: it writes to that of the command prompt that
+// started it, and shows a message box when none did, as from a shortcut.
+void showCommandLineReply(const QString &text, bool isError);
