@@ -3,7 +3,8 @@
 # Builds Dimerello for Windows 10 and 11 (x86-64) on a Debian 12 or 13 machine: installs
 # what it needs, builds Qt for Windows once (scripts/windows-qt.sh keeps it in a cache),
 # builds the build-time tools natively in build/, and cross-builds the program in
-# build-windows/ (or $DIMERELLO_WINDOWS_BUILD_DIR), whose dimerello.exe it makes.
+# build-windows/ (or $DIMERELLO_WINDOWS_BUILD_DIR): the portable dimerello.exe and the
+# installer Dimerello-<version>-x64.msi.
 # Usage: windows.sh [cmake configure arguments...]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,5 +19,5 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=
     -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
     -DDIMERELLO_HOST_TOOLS="${DIMERELLO_BUILD_DIR:-$top/build}/tools" "$@" >/dev/null
-cmake --build "$build"
-echo "built $build/dimerello.exe"
+cmake --build "$build" --target all --target msi
+echo "built $build/dimerello.exe and $(ls "$build"/Dimerello-*-x64.msi)"
