@@ -99,8 +99,11 @@ void TestCommandLine::programAnswersWithoutADisplay()
     QVERIFY(program.waitForFinished(10'000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), status);
-    const QString seenOut = QString::fromLocal8Bit(program.readAllStandardOutput());
-    const QString seenErr = QString::fromLocal8Bit(program.readAllStandardError());
+    // Windows ends the lines of text output with CR LF.
+    const QString seenOut =
+        QString::fromLocal8Bit(program.readAllStandardOutput()).replace(u"\r\n"_s, u"\n"_s);
+    const QString seenErr =
+        QString::fromLocal8Bit(program.readAllStandardError()).replace(u"\r\n"_s, u"\n"_s);
     QVERIFY2(out.isEmpty() ? seenOut.isEmpty() : seenOut.startsWith(out), qPrintable(seenOut));
     QVERIFY2(err.isEmpty() ? seenErr.isEmpty() : seenErr.startsWith(err), qPrintable(seenErr));
 }
