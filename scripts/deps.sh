@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building, running, packaging or testing Dimerello
-# needs, only those that are missing. Usage: deps.sh run|test|windows
+# needs, only those that are missing. Usage: deps.sh run|test|windows|windows-test
 set -euo pipefail
 
 run_packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev
@@ -12,12 +12,15 @@ test_packages=(xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick deskto
 # Building for Windows: the cross compiler, fetching Qt's source through apt, the installer
 # builder.
 windows_packages=(g++-mingw-w64-x86-64-posix dpkg-dev wixl)
+# Testing it: Wine on a virtual X server.
+windows_test_packages=(wine wine64 xvfb xauth)
 
 case "${1:-run}" in
 run) wanted=("${run_packages[@]}") ;;
 test) wanted=("${run_packages[@]}" "${test_packages[@]}") ;;
 windows) wanted=("${run_packages[@]}" "${windows_packages[@]}") ;;
-*) echo "usage: $0 run|test|windows" >&2; exit 2 ;;
+windows-test) wanted=("${run_packages[@]}" "${windows_packages[@]}" "${windows_test_packages[@]}") ;;
+*) echo "usage: $0 run|test|windows|windows-test" >&2; exit 2 ;;
 esac
 
 missing=()

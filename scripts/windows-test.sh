@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Cross-builds Dimerello and its unit suites for Windows (scripts/windows.sh) in
+# build-windows-tests/, and runs the suites under Wine on Qt's offscreen platform. Wine
+# draws even a hidden window through a display, so they run on a virtual X server, in a
+# Wine prefix of their own.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/deps.sh" windows-test
+export DIMERELLO_WINDOWS_BUILD_DIR=${DIMERELLO_WINDOWS_BUILD_DIR:-$top/build-windows-tests}
+"$top/scripts/windows.sh" -DBUILD_TESTING=ON -DDIMERELLO_WERROR=ON \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$top/tests/windows/wine_run.sh"
+export WINEPREFIX=$DIMERELLO_WINDOWS_BUILD_DIR/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+cd "$DIMERELLO_WINDOWS_BUILD_DIR"
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+    sh -c 'wineboot -i && ctest --output-on-failure --timeout 300 "$@"; status=$?; wineserver -k; exit $status' \
+    windows-test "$@"
