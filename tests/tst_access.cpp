@@ -282,8 +282,13 @@ void TestAccess::controlsHaveNamesAndRoles_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QAccessible::Role>("role");
     QTest::addColumn<QString>("accessibleName");
-    // On Linux, assistive technology names a combo box by the text it shows.
+    // On Linux, assistive technology names a combo box by the text it shows; on Windows
+    // by its own name, and the text it shows is its value.
+#ifdef Q_OS_WIN
+    QTest::newRow("selector") << u"ComboBox1"_s << QAccessible::ComboBox << u"Termini"_s;
+#else
     QTest::newRow("selector") << u"ComboBox1"_s << QAccessible::ComboBox << u"Selezionare :"_s;
+#endif
     QTest::newRow("Nuovo") << u"cdmPlay"_s << QAccessible::Button << u"Nuovo"_s;
     QTest::newRow("Stop") << u"cdmStop"_s << QAccessible::Button << u"Stop"_s;
     QTest::newRow("Chiudi") << u"BitBtn1"_s << QAccessible::Button << u"Chiudi"_s;
@@ -308,6 +313,8 @@ void TestAccess::controlsHaveNamesAndRoles()
     QVERIFY(iface);
     QCOMPARE(iface->role(), role);
     QCOMPARE(iface->text(QAccessible::Name), accessibleName);
+    if (role == QAccessible::ComboBox)
+        QCOMPARE(iface->text(QAccessible::Value), u"Selezionare :"_s);
     QVERIFY(!iface->text(QAccessible::Name).isEmpty()
             || !iface->text(QAccessible::Description).isEmpty());
 }

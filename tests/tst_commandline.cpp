@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/CommandLine.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTest>
 
@@ -108,15 +109,32 @@ void TestCommandLine::programAnswersWithoutADisplay()
     QVERIFY2(err.isEmpty() ? seenErr.isEmpty() : seenErr.startsWith(err), qPrintable(seenErr));
 }
 
-// A platform that does not exist: Qt itself must be the one to say so.
+// A platform that does not exist: Qt itself must be the one to say so. A program without a
+// console of its own sends Qt's messages to the debugger unless told to use standard error;
+// and on Windows the runtime then holds the ended program in a box of its own, which
+// nobody is there to dismiss.
 void TestCommandLine::qtOptionsReachQt()
 {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_FORCE_STDERR_LOGGING"_s, u"1"_s);
     QProcess program;
+    program.setProcessEnvironment(env);
+    program.setReadChannel(QProcess::StandardError);
     program.start(QStringLiteral(DIMERELLO_PROGRAM),
                   {u"-platform"_s, u"nessuna-piattaforma"_s, u"-style"_s, u"fusion"_s});
-    QVERIFY(program.waitForFinished(10'000));
+    QString seenErr;
+    const QDeadlineTimer deadline(10'000);
+    while (program.state() != QProcess::NotRunning && !deadline.hasExpired()
+           && !seenErr.contains(u"\"nessuna-piattaforma\""_s)) {
+        if (program.waitForReadyRead(100))
+            seenErr += QString::fromLocal8Bit(program.readAllStandardError());
+    }
+    if (program.state() != QProcess::NotRunning) {
+        program.kill();
+        QVERIFY(program.waitForFinished(10'000));
+    }
+    seenErr += QString::fromLocal8Bit(program.readAllStandardError());
     QVERIFY(program.exitStatus() == QProcess::CrashExit || program.exitCode() != 0);
-    const QString seenErr = QString::fromLocal8Bit(program.readAllStandardError());
     QVERIFY2(seenErr.contains(u"\"nessuna-piattaforma\""_s), qPrintable(seenErr));
     QVERIFY2(!seenErr.contains(u"dimerello:"_s), qPrintable(seenErr));
 }

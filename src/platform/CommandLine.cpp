@@ -33,6 +33,21 @@ template<typename Names> bool isIn(const Names &names, QStringView name)
     return false;
 }
 
+// How to reach Qt's options, the scale and the manual, in the system's own terms: on
+// Windows the program is started from a shortcut or a prompt, and has no manual page.
+#ifdef Q_OS_WIN
+constexpr auto systemNotes = uR"(Qt's own options work too, such as -platform NAME, -style NAME.
+To make everything larger, use Windows' display scaling (Settings, System, Display),
+or set the environment variable QT_SCALE_FACTOR, to 2 for twice the size.
+)";
+#else
+constexpr auto systemNotes =
+    uR"(Qt's own options work too, such as -platform NAME, -style NAME, -display DISPLAY.
+To make everything larger, set a scale factor: QT_SCALE_FACTOR=2 dimerello
+More in dimerello(1).
+)";
+#endif
+
 QString usage(const QString &program)
 {
     return uR"(Usage: %1 [--help] [--version] [Qt options]
@@ -43,10 +58,8 @@ Options:
   -h, --help      show this help and exit
   -v, --version   show the version and exit
 
-Qt's own options work too, such as -platform NAME, -style NAME, -display DISPLAY.
-To make everything larger, set a scale factor: QT_SCALE_FACTOR=2 %1
-More in dimerello(1).
-)"_s.arg(program);
+)"_s.arg(program)
+        + QString::fromUtf16(systemNotes);
 }
 } // namespace
 
