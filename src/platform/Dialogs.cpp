@@ -47,6 +47,8 @@ public:
         }
     }
 
+    QWidget *window() const { return m_window; }
+
     DialogOwner(const DialogOwner &) = delete;
     DialogOwner &operator=(const DialogOwner &) = delete;
 
@@ -109,7 +111,7 @@ void ShowMessage(const QString &text)
 {
     const DialogOwner owner;
     QMessageBox box;
-    askForWindowsDialogFrame(&box);
+    WindowsFrame::askForDialogFrame(&box, owner.window());
     FramePlacement::centreOnScreen(&box);
     box.setWindowTitle(messageCaption());
     box.setIcon(QMessageBox::NoIcon);
@@ -126,7 +128,7 @@ QString InputBox(const QString &caption, const QString &prompt, const QString &d
 {
     const DialogOwner owner;
     QDialog dialog;
-    askForWindowsDialogFrame(&dialog);
+    WindowsFrame::askForDialogFrame(&dialog, owner.window());
     FramePlacement::centreOnScreen(&dialog);
     dialog.setWindowTitle(caption);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/FramePlacement.h"
 
+#include "platform/WindowsFrame.h"
 #include "platform/X11Window.h"
 
 #include <QEvent>
@@ -77,10 +78,13 @@ void FramePlacement::placeOnceFrameIsKnown()
     // Not the widget's frame: it keeps what it saw at its last move, and a window that the
     // manager framed where it stood has not moved since. On X11 the manager's own word:
     // while it is still reparenting, Qt may read the frame off a half-made tree of windows
-    // and keep that.
-    const QMargins frame = X11Window::isActive()
-        ? X11Window::frameExtents(m_window).value_or(QMargins())
-        : handle->frameMargins();
+    // and keep that. On Windows the compositor's: Qt takes the part of the frame that
+    // nobody sees to be as wide on every window and every system.
+    QMargins frame = handle->frameMargins();
+    if (X11Window::isActive())
+        frame = X11Window::frameExtents(m_window).value_or(QMargins());
+    else if (const std::optional<QMargins> drawn = WindowsFrame::frameExtents(m_window))
+        frame = *drawn;
     if (frame.isNull())
         return;
     // Once is enough: afterwards the window stays where the learner puts it.
