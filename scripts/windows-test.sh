@@ -10,7 +10,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 export DIMERELLO_WINDOWS_BUILD_DIR=${DIMERELLO_WINDOWS_BUILD_DIR:-$top/build-windows-tests}
 "$top/scripts/windows.sh" -DBUILD_TESTING=ON -DDIMERELLO_WERROR=ON \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$top/tests/windows/wine_run.sh"
-export WINEPREFIX=$DIMERELLO_WINDOWS_BUILD_DIR/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Without Wine's .NET and browser, and without its entries in this machine's menus.
+export WINEPREFIX=$DIMERELLO_WINDOWS_BUILD_DIR/wine WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 cd "$DIMERELLO_WINDOWS_BUILD_DIR"
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
     sh -c 'wineboot -i && ctest --output-on-failure --timeout 300 "$@"; status=$?; wineserver -k; exit $status' \
