@@ -22,8 +22,11 @@ mkdir -p "$work"
 # Debian's source of qtbase, fetched through a private apt configuration: the machine's
 # own apt sources stay as they are.
 . /etc/os-release
-mirror=$(sed -n 's/^URIs:[[:space:]]*//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n 1)
-[ -n "$mirror" ] || mirror=$(awk '$1 == "deb" { print $2; exit }' /etc/apt/sources.list 2>/dev/null)
+# The machine's own mirror, from whichever of the two files its sources are in.
+mirror=$(sed -n 's/^URIs:[[:space:]]*//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null \
+    | head -n 1 || true)
+[ -n "$mirror" ] || mirror=$(awk '$1 == "deb" { print $2; exit }' /etc/apt/sources.list 2>/dev/null \
+    || true)
 [ -n "$mirror" ] || mirror=http://deb.debian.org/debian
 apt_dir=$work/apt
 mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial"
