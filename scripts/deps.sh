@@ -14,7 +14,7 @@ test_packages=(xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick deskto
 windows_packages=(g++-mingw-w64-x86-64-posix dpkg-dev wixl)
 # Testing it: Wine on a virtual X server, driven with xdotool and looked at with ImageMagick;
 # msitools reads the installer back.
-windows_test_packages=(wine wine64 xvfb xauth xdotool imagemagick python3 msitools)
+windows_test_packages=(wine wine64 xvfb xauth xdotool x11-xserver-utils imagemagick python3 msitools)
 
 case "${1:-run}" in
 run) wanted=("${run_packages[@]}") ;;

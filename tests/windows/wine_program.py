@@ -105,6 +105,10 @@ def set_prefix(log_pixels):
     """A virtual desktop for every program of the prefix, at a display scale."""
     run("wineserver", "-k", check=False)
     run("wineserver", "-w", check=False)
+    # The keyboard has the accented letter of "unità" before Wine reads its map: left to
+    # xdotool, a key would be remapped while typing, and Wine could read it under the old
+    # map and lose the letter.
+    run("xmodmap", "-e", "keycode any = agrave Agrave")
     settings = [
         (r"HKCU\Software\Wine\Explorer", "Desktop", "REG_SZ", "Default"),
         (r"HKCU\Software\Wine\Explorer\Desktops", "Default", "REG_SZ",
@@ -443,7 +447,7 @@ if __name__ == "__main__":
         sys.exit("needs an X server and WINEPREFIX: run it from scripts/windows-test.sh")
     # Nothing of the programs that Wine runs goes into this machine's own menus.
     os.environ["WINEDLLOVERRIDES"] = "mscoree,mshtml=;winemenubuilder.exe=d"
-    for tool in ("wine", "wineserver", "xdotool", "import", "convert", "msiinfo"):
+    for tool in ("wine", "wineserver", "xdotool", "xmodmap", "import", "convert", "msiinfo"):
         if not shutil.which(tool):
             sys.exit(f"needs {tool}: scripts/deps.sh windows-test installs it")
     unittest.main(argv=sys.argv[:1], verbosity=2)
