@@ -175,6 +175,7 @@ def pixels(path):
 class ProgramTest(unittest.TestCase):
     """One run of the program in the Wine desktop, at the scale that log_pixels gives."""
     log_pixels = 96
+    messages = 0
 
     @classmethod
     def setUpClass(cls):
@@ -253,6 +254,8 @@ class ProgramTest(unittest.TestCase):
         self.assert_dialog(box, "message box")
         clipboard()
         copied = wait_for(self.copy_from_box, "the message's text")
+        ProgramTest.messages += 1
+        self.desktop.screenshot(f"message-{self.messages}", box.outer)
         self.desktop.keys("Return")
         self.until_gone(box)
         return copied.split("---------------------------\n")[2].rstrip("\n")
@@ -267,6 +270,7 @@ class ProgramTest(unittest.TestCase):
         self.click(x, y)
         box = self.new_window("Rifletti")
         self.assert_dialog(box, "input box")
+        self.desktop.screenshot(f"input-box-{self.log_pixels}", box.outer)
         self.desktop.type(typed)
         self.desktop.keys("Return")
         self.until_gone(box)
