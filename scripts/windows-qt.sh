@@ -52,7 +52,7 @@ cmake -S "$source_dir" -B "$work/build" -G Ninja \
     -DFEATURE_dbus=OFF -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_icu=OFF \
     -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_dynamicgl=OFF \
     -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
-    -DFEATURE_vulkan=OFF -DFEATURE_tabletevent=OFF -DFEATURE_direct2d=OFF >&2
+    -DFEATURE_vulkan=OFF -DFEATURE_tabletevent=OFF >&2
 cmake --build "$work/build" >&2
 cmake --install "$work/build" >&2
 touch "$prefix/.complete"
