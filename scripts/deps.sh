@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building, running, packaging or testing Dimerello
-# needs, only those that are missing. Usage: deps.sh run|test|windows|windows-test
+# needs, only those that are missing. Usage: deps.sh run|test|windows|windows-test|web|web-test
 set -euo pipefail
 
 run_packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev
@@ -15,13 +15,21 @@ windows_packages=(g++-mingw-w64-x86-64-posix dpkg-dev wixl)
 # Testing it: Wine on a virtual X server, driven with xdotool and looked at with ImageMagick;
 # msitools reads the installer back.
 windows_test_packages=(wine wine64 xvfb xauth xdotool x11-xserver-utils imagemagick python3 msitools)
+# Building for the web, on Debian 13 (in a Debian 13 root on Debian 12): Emscripten, Qt's
+# source through apt, the fonts the page carries, brotli for the compressed copies.
+web_packages=(emscripten dpkg-dev fonts-liberation2 brotli)
+# Testing it: Debian's Chromium driven through its DevTools protocol, from Python, which
+# also serves the page and reads the screenshots.
+web_test_packages=(chromium python3 python3-websocket python3-pil)
 
 case "${1:-run}" in
 run) wanted=("${run_packages[@]}") ;;
 test) wanted=("${run_packages[@]}" "${test_packages[@]}") ;;
 windows) wanted=("${run_packages[@]}" "${windows_packages[@]}") ;;
 windows-test) wanted=("${run_packages[@]}" "${windows_packages[@]}" "${windows_test_packages[@]}") ;;
-*) echo "usage: $0 run|test|windows|windows-test" >&2; exit 2 ;;
+web) wanted=("${run_packages[@]}" "${web_packages[@]}") ;;
+web-test) wanted=("${web_test_packages[@]}") ;;
+*) echo "usage: $0 run|test|windows|windows-test|web|web-test" >&2; exit 2 ;;
 esac
 
 missing=()

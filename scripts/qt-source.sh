@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Fetches Debian's own source of this machine's Qt (qt6-base, Debian's patches applied) into
+# a folder, through a private apt configuration: the machine's own apt sources stay as they
+# are. Prints the source folder. Usage: qt-source.sh FOLDER
+set -euo pipefail
+work=${1:?usage: qt-source.sh FOLDER}
+version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
+
+. /etc/os-release
+# The machine's own mirror, from whichever of the two files its sources are in.
+mirror=$(sed -n 's/^URIs:[[:space:]]*//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null \
+    | head -n 1 || true)
+[ -n "$mirror" ] || mirror=$(awk '$1 == "deb" { print $2; exit }' /etc/apt/sources.list 2>/dev/null \
+    || true)
+[ -n "$mirror" ] || mirror=http://deb.debian.org/debian
+apt_dir=$work/apt
+mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial"
+# Security updates of Qt come through their own suite.
+cat >"$apt_dir/sources.list.d/qt-source.list" <<LIST
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror $VERSION_CODENAME main
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://security.debian.org/debian-security $VERSION_CODENAME-security main
+LIST
+apt_options=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
+    -o "Dir::State::Lists=$apt_dir/lists" -o "APT::Sandbox::User=root")
+echo "Fetching the source of Qt $version" >&2
+apt-get "${apt_options[@]}" -q update >&2
+(cd "$work" && apt-get "${apt_options[@]}" -q source "qt6-base=$version" >&2)
+find "$work" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1

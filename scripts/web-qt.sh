@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Builds Qt for WebAssembly once, from Debian's own source of this machine's Qt (6.8 on
+# Debian 13) and with Debian's Emscripten, into a cache outside the clone that later runs
+# reuse. Runs on Debian 13 (scripts/web.sh brings it there). Prints the install prefix.
+# The cache is $DIMERELLO_CACHE (default ~/.cache/dimerello), keyed by Qt's version.
+set -euo pipefail
+
+version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
+upstream=${version%%+*}
+cache=${DIMERELLO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/dimerello}
+prefix=$cache/qt-$upstream-wasm
+if [ -f "$prefix/.complete" ]; then
+    echo "$prefix"
+    exit 0
+fi
+work=$cache/qt-$upstream-wasm-work
+rm -rf "$work" "$prefix"
+mkdir -p "$work"
+
+# Qt looks for an Emscripten SDK through EMSDK: a folder whose .emscripten names where
+# Emscripten is, relative to it. Debian's is in /usr/share/emscripten.
+emsdk=$cache/emsdk
+mkdir -p "$emsdk"
+ln -sfn /usr/share/emscripten "$emsdk/emscripten"
+echo "EMSCRIPTEN_ROOT = 'emscripten'" >"$emsdk/.emscripten"
+export EMSDK=$emsdk
+
+source_dir=$("$(dirname "$0")/qt-source.sh" "$work")
+# Qt's web platform carries the DejaVu fonts for programs that bring none; Dimerello brings
+# the Liberation fonts its forms are laid out in, so DejaVu's 1 MB would be downloaded for
+# nothing at every first visit. Without them Qt's own start-up finds no bundled font and
+# goes on.
+plugin_cmake=$source_dir/src/plugins/platforms/wasm/CMakeLists.txt
+sed -i '/^qt_internal_add_resource(QWasmIntegrationPlugin "wasmfonts"/,/^)/d' "$plugin_cmake"
+if grep -q wasmfonts_resource_files "$plugin_cmake" && grep -q '"wasmfonts"' "$plugin_cmake"; then
+    echo "Could not take the DejaVu fonts out of Qt's web platform" >&2
+    exit 1
+fi
+
+# Static and optimised for size, as a page is downloaded at every first visit; without the
+# modules that Dimerello does not use. The input box and the message boxes wait in nested
+# event loops, which a page can only do through Emscripten's Asyncify.
+echo "Building Qt $upstream for WebAssembly in $work (this takes a while)" >&2
+cmake -S "$source_dir" -B "$work/build" -G Ninja \
+    -DQT_QMAKE_TARGET_MKSPEC=wasm-emscripten \
+    -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF \
+    -DFEATURE_optimize_size=ON -DQT_QMAKE_DEVICE_OPTIONS=QT_EMSCRIPTEN_ASYNCIFY=1 \
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
+    -DFEATURE_dbus=OFF -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_testlib=OFF \
+    -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF >&2
+cmake --build "$work/build" >&2
+cmake --install "$work/build" >&2
+touch "$prefix/.complete"
+rm -rf "$work"
+echo "$prefix"
