@@ -8,12 +8,7 @@ work=${1:?usage: qt-source.sh FOLDER}
 version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 
 . /etc/os-release
-# The machine's own mirror, from whichever of the two files its sources are in.
-mirror=$(sed -n 's/^URIs:[[:space:]]*//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null \
-    | head -n 1 || true)
-[ -n "$mirror" ] || mirror=$(awk '$1 == "deb" { print $2; exit }' /etc/apt/sources.list 2>/dev/null \
-    || true)
-[ -n "$mirror" ] || mirror=http://deb.debian.org/debian
+mirror=$("$(dirname "$0")/debian-mirror.sh")
 apt_dir=$work/apt
 mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial"
 # Security updates of Qt come through their own suite.

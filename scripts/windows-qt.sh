@@ -19,25 +19,7 @@ work=$cache/qt-$upstream-work
 rm -rf "$work" "$prefix"
 mkdir -p "$work"
 
-# Debian's source of qtbase, fetched through a private apt configuration: the machine's
-# own apt sources stay as they are.
-. /etc/os-release
-# The machine's own mirror, from whichever of the two files its sources are in.
-mirror=$(sed -n 's/^URIs:[[:space:]]*//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null \
-    | head -n 1 || true)
-[ -n "$mirror" ] || mirror=$(awk '$1 == "deb" { print $2; exit }' /etc/apt/sources.list 2>/dev/null \
-    || true)
-[ -n "$mirror" ] || mirror=http://deb.debian.org/debian
-apt_dir=$work/apt
-mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial"
-echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror $VERSION_CODENAME main" \
-    >"$apt_dir/sources.list.d/qt-source.list"
-apt_options=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
-    -o "Dir::State::Lists=$apt_dir/lists" -o "APT::Sandbox::User=root")
-echo "Fetching the source of Qt $version" >&2
-apt-get "${apt_options[@]}" -q update >&2
-(cd "$work" && apt-get "${apt_options[@]}" -q source "qt6-base=$version" >&2)
-source_dir=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
+source_dir=$("$top/scripts/qt-source.sh" "$work")
 
 # Static, so that the program is one file; without the modules and features that Dimerello
 # does not use. Debian's source leaves out the Wintab header, whose licence allows no
