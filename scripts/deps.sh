@@ -16,8 +16,8 @@ windows_packages=(g++-mingw-w64-x86-64-posix dpkg-dev wixl)
 # msitools reads the installer back.
 windows_test_packages=(wine wine64 xvfb xauth xdotool x11-xserver-utils imagemagick python3 msitools)
 # Building for the web, on Debian 13 (in a Debian 13 root on Debian 12): Emscripten, Qt's
-# source through apt, the fonts the page carries, brotli for the compressed copies.
-web_packages=(emscripten dpkg-dev fonts-liberation2 brotli)
+# source through apt and patch, the fonts the page carries, brotli for the compressed copies.
+web_packages=(emscripten dpkg-dev patch fonts-liberation2 brotli)
 # Testing it: Debian's Chromium driven through its DevTools protocol, from Python, which
 # also serves the page and reads the screenshots.
 web_test_packages=(chromium python3 python3-websocket python3-pil)

@@ -3,13 +3,16 @@
 # Builds Qt for WebAssembly once, from Debian's own source of this machine's Qt (6.8 on
 # Debian 13) and with Debian's Emscripten, into a cache outside the clone that later runs
 # reuse. Runs on Debian 13 (scripts/web.sh brings it there). Prints the install prefix.
-# The cache is $DIMERELLO_CACHE (default ~/.cache/dimerello), keyed by Qt's version.
+# The cache is $DIMERELLO_CACHE (default ~/.cache/dimerello), keyed by Qt's version and by
+# this recipe: a change to this script or to its patch builds Qt again.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 
 version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 upstream=${version%%+*}
+recipe=$(cat "$here/web-qt.sh" "$here/web-qt-accessibility.patch" | sha256sum | cut -c1-8)
 cache=${DIMERELLO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/dimerello}
-prefix=$cache/qt-$upstream-wasm
+prefix=$cache/qt-$upstream-wasm-$recipe
 if [ -f "$prefix/.complete" ]; then
     echo "$prefix"
     exit 0
@@ -26,7 +29,8 @@ ln -sfn /usr/share/emscripten "$emsdk/emscripten"
 echo "EMSCRIPTEN_ROOT = 'emscripten'" >"$emsdk/.emscripten"
 export EMSDK=$emsdk
 
-source_dir=$("$(dirname "$0")/qt-source.sh" "$work")
+source_dir=$("$here/qt-source.sh" "$work")
+patch --directory="$source_dir" --strip=1 <"$here/web-qt-accessibility.patch" >&2
 # Qt's web platform carries the DejaVu fonts for programs that bring none; Dimerello brings
 # the Liberation fonts its forms are laid out in, so DejaVu's 1 MB would be downloaded for
 # nothing at every first visit. Without them Qt's own start-up finds no bundled font and
@@ -55,4 +59,7 @@ cmake --build "$work/build" >&2
 cmake --install "$work/build" >&2
 touch "$prefix/.complete"
 rm -rf "$work"
+# Builds of earlier recipes are of no more use.
+find "$cache" -mindepth 1 -maxdepth 1 -name "qt-$upstream-wasm-*" ! -name "qt-$upstream-wasm-$recipe" \
+    -exec rm -rf {} +
 echo "$prefix"

@@ -161,7 +161,8 @@ void TMainForm::Button1Click()
             return;
         // A minimised credits window comes back too, as it was before.
         m_aboutForm->setWindowState(m_aboutForm->windowState() & ~Qt::WindowMinimized);
-        m_aboutForm->show();
+        // At its own size, where a platform would show it full screen (a web page).
+        m_aboutForm->setVisible(true);
         m_aboutForm->raise();
         m_aboutForm->activateWindow();
     });

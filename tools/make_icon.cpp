@@ -2,6 +2,8 @@
 // Draws a square SVG picture as a Windows icon file, at the sizes that Windows asks for
 // from 100 % to 400 % display scaling: make_icon <in.svg> <out.ico>
 // Each size is stored as PNG, which Windows reads in icons since Vista.
+// With a size, draws one PNG image of that size, as web pages and home screens take their
+// icons: make_icon <in.svg> <out.png> <size>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
@@ -47,8 +49,10 @@ int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 3) {
-        std::fputs("usage: make_icon <in.svg> <out.ico>\n", stderr);
+    const bool oneImage = arguments.size() == 4;
+    const int imageSize = oneImage ? arguments[3].toInt() : 0;
+    if ((arguments.size() != 3 && !oneImage) || (oneImage && imageSize <= 0)) {
+        std::fputs("usage: make_icon <in.svg> <out.ico> | <in.svg> <out.png> <size>\n", stderr);
         return 2;
     }
     QSvgRenderer renderer(arguments[1]);
@@ -57,6 +61,16 @@ int main(int argc, char *argv[])
         return 1;
     }
     renderer.setAspectRatioMode(Qt::KeepAspectRatio);
+    QFile out(arguments[2]);
+    const auto written = [&out](const QByteArray &data) {
+        if (out.open(QIODevice::WriteOnly) && out.write(data) == data.size())
+            return 0;
+        std::fprintf(stderr, "make_icon: cannot write %s\n", qPrintable(out.fileName()));
+        return 1;
+    };
+    if (oneImage)
+        return written(drawnAsPng(renderer, imageSize));
+
     std::vector<QByteArray> images;
     for (const int size : sizes)
         images.push_back(drawnAsPng(renderer, size));
@@ -82,11 +96,5 @@ int main(int argc, char *argv[])
     }
     for (const QByteArray &image : images)
         icon.append(image);
-
-    QFile out(arguments[2]);
-    if (!out.open(QIODevice::WriteOnly) || out.write(icon) != icon.size()) {
-        std::fprintf(stderr, "make_icon: cannot write %s\n", qPrintable(arguments[2]));
-        return 1;
-    }
-    return 0;
+    return written(icon);
 }

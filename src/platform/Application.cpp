@@ -3,6 +3,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/PictureIcon.h"
+#include "platform/WebPage.h"
 
 #include <QEvent>
 #include <QFont>
@@ -66,6 +67,7 @@ Application::Application(int &argc, char **argv)
     setStyle(u"Fusion"_s);
     // The windows that come next need fonts at once.
     finish();
+    WebPage::loadFonts();
     substituteMissingFonts();
     // The dialogs speak in the forms' typeface too, whatever a bare system would pick
     // for "sans-serif" (a monospaced face, on some).
@@ -88,8 +90,11 @@ int Application::run(QWidget &mainWindow)
             window->setAttribute(Qt::WA_QuitOnClose, false);
     }
     mainWindow.setAttribute(Qt::WA_QuitOnClose, true);
+    connect(this, &QGuiApplication::lastWindowClosed, this, &WebPage::sayEnded);
     new WindowIconAfterFirstFrame(&mainWindow);
-    mainWindow.show();
+    WebPage::keepFocusOnOpening(&mainWindow);
+    // At its own size, where a platform would show a main window full screen (a web page).
+    mainWindow.setVisible(true);
     return exec();
 }
 

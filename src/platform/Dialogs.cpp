@@ -2,6 +2,7 @@
 #include "platform/Dialogs.h"
 
 #include "platform/FramePlacement.h"
+#include "platform/WebPage.h"
 #include "platform/WindowsFrame.h"
 
 #include <QApplication>
@@ -157,5 +158,6 @@ QString InputBox(const QString &caption, const QString &prompt, const QString &d
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     field->setFocus();
+    WebPage::giveKeyboardTo(field);
     return dialog.exec() == QDialog::Accepted ? field->text() : defaultText;
 }

@@ -1,0 +1,44 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Puts the web page together (run by the build's "web" target with cmake -P).
+get_filename_component(program_dir ${PROGRAM} DIRECTORY)
+get_filename_component(program_name ${PROGRAM} NAME_WE)
+
+file(REMOVE_RECURSE ${SITE})
+file(MAKE_DIRECTORY ${SITE})
+file(COPY_FILE ${program_dir}/${program_name}.js ${SITE}/dimerello.js)
+file(COPY_FILE ${program_dir}/${program_name}.wasm ${SITE}/dimerello.wasm)
+file(COPY ${program_dir}/qtloader.js ${ICON_SVG} ${ICONS_DIR}/icon-180.png ${ICONS_DIR}/icon-192.png
+    ${ICONS_DIR}/icon-512.png DESTINATION ${SITE})
+file(COPY_FILE ${LICENSE} ${SITE}/COPYING.txt)
+file(COPY_FILE ${FONTS_LICENSE} ${SITE}/COPYING-fonts.txt)
+
+# The page shows the download's progress against the program's size.
+file(SIZE ${SITE}/dimerello.wasm WASM_BYTES)
+configure_file(${PAGE_SOURCES}/index.html.in ${SITE}/index.html @ONLY)
+configure_file(${PAGE_SOURCES}/dimerello.webmanifest.in ${SITE}/dimerello.webmanifest @ONLY)
+
+# The service worker keeps every file of this build under a name of its own: a new build
+# is a new service worker, which replaces the files that an older one kept.
+set(kept index.html dimerello.js dimerello.wasm qtloader.js dimerello.webmanifest icon.svg
+    icon-180.png icon-192.png icon-512.png)
+set(fingerprint "")
+foreach(file IN LISTS kept)
+    file(SHA256 ${SITE}/${file} hash)
+    string(APPEND fingerprint ${hash})
+endforeach()
+string(SHA256 fingerprint "${fingerprint}")
+string(SUBSTRING ${fingerprint} 0 16 BUILD_ID)
+list(TRANSFORM kept PREPEND "'./")
+list(TRANSFORM kept APPEND "'")
+list(JOIN kept ", " KEPT_FILES)
+configure_file(${PAGE_SOURCES}/service-worker.js.in ${SITE}/service-worker.js @ONLY)
+
+# Copies that servers able to send them compressed send as they are (nginx's gzip_static
+# and brotli_static, Apache's MultiViews or rewrite rules).
+foreach(file index.html dimerello.js dimerello.wasm qtloader.js dimerello.webmanifest
+        service-worker.js icon.svg)
+    execute_process(COMMAND ${BROTLI} --force --keep --best ${SITE}/${file}
+        COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND ${GZIP} --force --keep --best --no-name ${SITE}/${file}
+        COMMAND_ERROR_IS_FATAL ANY)
+endforeach()

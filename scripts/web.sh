@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Builds Dimerello for the web on a Debian 12 or 13 machine: installs what it needs, builds
+# Qt for WebAssembly once (scripts/web-qt.sh keeps it in a cache), builds the build-time
+# tools for this machine in build-web-tools/, the program in build-wasm/, and puts the page
+# in build-web/ (or $DIMERELLO_WEB_DIR): a folder of static files that any web server serves
+# as it is. On Debian 12, whose Emscripten is too old for Qt 6, all of it runs in a Debian 13
+# root that scripts/web-root.sh makes once.
+# Usage: web.sh [--target NAME]... [cmake configure arguments...]
+# (the targets default to "web"; the build folder is $DIMERELLO_WASM_BUILD_DIR if set)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+
+. /etc/os-release
+if [ "${VERSION_ID%%.*}" -lt 13 ] 2>/dev/null; then
+    root=$("$top/scripts/web-root.sh")
+    mkdir -p "$root$top"
+    # The clone appears in the root at its own path, so that paths printed inside hold
+    # outside too; the mounts end with the command.
+    exec unshare --mount --propagation private bash -c '
+        set -e
+        root=$1 top=$2
+        shift 2
+        mount --bind "$top" "$root$top"
+        mount --bind /dev "$root/dev"
+        mount --bind /dev/pts "$root/dev/pts"
+        mount -t proc proc "$root/proc"
+        mount -t sysfs sys "$root/sys"
+        cp /etc/resolv.conf "$root/etc/resolv.conf"
+        exec chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 \
+            PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+            DIMERELLO_WEB_DIR="${DIMERELLO_WEB_DIR:-}" \
+            DIMERELLO_WASM_BUILD_DIR="${DIMERELLO_WASM_BUILD_DIR:-}" "$top/scripts/web.sh" "$@"' \
+        web-root "$root" "$top" "$@"
+fi
+
+"$top/scripts/deps.sh" web
+qt=$("$top/scripts/web-qt.sh")
+# Qt's configure and Qt's CMake files find Emscripten through EMSDK (see web-qt.sh).
+export EMSDK=${DIMERELLO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/dimerello}/emsdk
+
+# The build-time tools run here, so they are built for this machine, apart from the desktop
+# build: on Debian 12 this is the Debian 13 root, with a Qt of its own.
+tools=$top/build-web-tools
+DIMERELLO_BUILD_DIR=$tools "$top/scripts/build.sh" --target record_picture --target make_icon
+
+target=()
+while [ "${1:-}" = --target ]; do
+    target+=(--target "$2")
+    shift 2
+done
+[ ${#target[@]} -gt 0 ] || target=(--target web)
+build=${DIMERELLO_WASM_BUILD_DIR:-$top/build-wasm}
+site=${DIMERELLO_WEB_DIR:-$top/build-web}
+# A build made against another Qt for the web starts again.
+toolchain=$qt/lib/cmake/Qt6/qt.toolchain.cmake
+if [ -f "$build/CMakeCache.txt" ] && ! grep -q "^CMAKE_TOOLCHAIN_FILE:.*=$toolchain\$" "$build/CMakeCache.txt"; then
+    rm -rf "$build"
+fi
+# Debian's Qt leaves out the platform plugin of a static program unless asked for it.
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
+    -DQT_SKIP_AUTO_PLUGIN_INCLUSION=OFF -DDIMERELLO_HOST_TOOLS="$tools/tools" \
+    -DDIMERELLO_WEB_DIR="$site" "$@" >/dev/null
+cmake --build "$build" "${target[@]}"
+echo "built in $build; the web page is in $site"

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/WebPage.h"
+
+#include <QtGlobal>
+
+#ifdef Q_OS_WASM
+#include <QDir>
+#include <QEvent>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QTimer>
+#include <QWidget>
+
+#include <emscripten/val.h>
+
+#include <string>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// The point size that desktops give dialogs and menus; a page's platform gives 12.
+constexpr int dialogPointSize = 9;
+
+// In a page, the focus that a window gives one of its widgets before it opens is lost as
+// the window becomes active, and goes elsewhere (to the OK button of a box, to "Chiudi" in
+// the exercise window). Once the window is active, the widget takes the focus back; a
+// field can also take the keyboard: the input method then hands the browser's focus to
+// its own text element, which the keys and the on-screen keyboard reach.
+class FocusOnOpening : public QObject
+{
+public:
+    enum class Keyboard { Keep, Show };
+
+    FocusOnOpening(QWidget *widget, Keyboard keyboard)
+        : QObject(widget)
+        , m_widget(widget)
+        , m_keyboard(keyboard)
+    {
+        widget->window()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // Queued, so as to come after the focus that Qt gives on activation.
+        if (event->type() == QEvent::WindowActivate)
+            QTimer::singleShot(0, this, &FocusOnOpening::take);
+        return false;
+    }
+
+private:
+    void take()
+    {
+        if (!m_widget->isActiveWindow())
+            return;
+        m_widget->setFocus(Qt::ActiveWindowFocusReason);
+        if (m_keyboard == Keyboard::Show)
+            QGuiApplication::inputMethod()->show();
+        m_widget->window()->removeEventFilter(this);
+        deleteLater();
+    }
+
+    QWidget *m_widget;
+    Keyboard m_keyboard;
+};
+} // namespace
+#endif
+
+void WebPage::loadFonts()
+{
+#ifdef Q_OS_WASM
+    const QDir fonts(u":/fonts"_s);
+    for (const QString &file : fonts.entryList(QDir::Files))
+        QFontDatabase::addApplicationFont(fonts.filePath(file));
+    QFont font = QGuiApplication::font();
+    font.setPointSize(dialogPointSize);
+    QGuiApplication::setFont(font);
+#endif
+}
+
+void WebPage::sayEnded()
+{
+#ifdef Q_OS_WASM
+    const emscripten::val event =
+        emscripten::val::global("CustomEvent").new_(std::string("dimerello-ended"));
+    emscripten::val::global("document").call<void>("dispatchEvent", event);
+#endif
+}
+
+void WebPage::keepFocusOnOpening([[maybe_unused]] QWidget *window)
+{
+#ifdef Q_OS_WASM
+    if (QWidget *focused = window->focusWidget())
+        new FocusOnOpening(focused, FocusOnOpening::Keyboard::Keep);
+#endif
+}
+
+void WebPage::giveKeyboardTo([[maybe_unused]] QWidget *field)
+{
+#ifdef Q_OS_WASM
+    new FocusOnOpening(field, FocusOnOpening::Keyboard::Show);
+#endif
+}
