@@ -1,0 +1,434 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Drives the web page of Dimerello in Debian's headless Chromium as a learner would: the
+mouse, a finger and the keys, on the page served from 127.0.0.1, and judges from
+screenshots, from Qt's window frames in the page and from what the page gives screen
+readers.
+
+Usage: test_page.py SITE_DIR ARTEFACTS_DIR [unittest arguments...]
+"""
+import math
+import pathlib
+import re
+import shutil
+import sys
+import tempfile
+import unittest
+
+from browser import Browser, Server, wait_for
+
+SITE, ARTEFACTS = (pathlib.Path(a).resolve() for a in sys.argv[1:3])
+BLUE, YELLOW = (0, 84, 227), (255, 255, 0)
+# The exercise window's client area and its labels, in Qt's logical pixels, from the form.
+EXERCISE = (607, 393)
+LABELS = {  # term: (x, y, width, height)
+    "Decina": (8, 152, 89, 13),
+    "Unità": (112, 144, 81, 13),
+    "1 Addendo": (192, 200, 97, 13),
+    "2 Addendo": (192, 256, 105, 13),
+    "Somma o totale": (128, 352, 89, 13),
+}
+BUTTONS = {"Nuovo": (233, 2, 81, 24), "Stop": (314, 2, 75, 24), "Chiudi": (389, 2, 59, 24),
+           "Informazioni": (448, 2, 153, 24)}
+
+# Qt's windows in the page: where each stands, its caption, what it tells screen readers.
+WINDOWS = """(() => {
+  const host = document.getElementById("qt-shadow-container");
+  if (!host || !host.shadowRoot || !document.getElementById("notice").hidden)
+    return [];
+  return [...host.shadowRoot.querySelectorAll(".qt-window")]
+    .filter(w => w.style.display !== "none")
+    .map(w => {
+      const canvas = w.querySelector("canvas").getBoundingClientRect();
+      const frame = w.getBoundingClientRect();
+      const name = w.querySelector(".title-bar .window-name");
+      const icon = w.querySelector(".title-bar .image-button");
+      return {
+        title: name ? name.textContent : null,
+        frame: [frame.x, frame.y, frame.width, frame.height],
+        client: [canvas.x, canvas.y, canvas.width, canvas.height],
+        icon: icon ? getComputedStyle(icon).display !== "none" : false,
+        zIndex: Number(w.style.zIndex || 0),
+        texts: [...w.querySelectorAll(".qt-window-a11y-container *")]
+          .map(e => ({ tag: e.tagName.toLowerCase(), text: e.textContent,
+                       description: e.getAttribute("aria-description"),
+                       box: [e.offsetLeft, e.offsetTop, e.offsetWidth, e.offsetHeight] })),
+      };
+    });
+})()"""
+
+
+class PageTest(unittest.TestCase):
+    """One browser for the class, a fresh page load for each test."""
+
+    width, height, ratio, mobile = 1024, 768, 1, False
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = Server(SITE)
+        cls.browser = Browser()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.server.stop()
+
+    def setUp(self):
+        self.browser.screen(self.width, self.height, self.ratio, self.mobile)
+        self.browser.open(self.server.url)
+        self.exercise = self.wait_for_window("Dimerello")
+
+    def shot(self, name):
+        return self.browser.screenshot(ARTEFACTS / f"{type(self).__name__}-{name}.png")
+
+    def windows(self):
+        return self.browser.evaluate(WINDOWS) or []
+
+    def window(self, title):
+        return next((w for w in self.windows() if w["title"] == title), None)
+
+    def wait_for_window(self, title):
+        return wait_for(lambda: self.window(title), f'the window "{title}"')
+
+    def wait_for_text(self, text):
+        """Waits for a message box that shows text, and returns it."""
+        def showing():
+            for window in self.windows():
+                if any(t["text"] == text for t in window["texts"]):
+                    return window
+            return None
+        return wait_for(showing, f'a window that shows "{text}"')
+
+    def wait_gone(self, title):
+        wait_for(lambda: not self.window(title), f'the window "{title}" to close')
+
+    def at(self, box, window=None):
+        """The page point at the middle of a box of the exercise window's form."""
+        x, y, width, height = box
+        left, top = (window or self.exercise)["client"][:2]
+        return left + x + width / 2, top + y + height / 2
+
+    def label_text(self, term):
+        """What the label of term tells a screen reader: its term, once written."""
+        box = LABELS[term]
+        window = self.window("Dimerello")
+        for element in window["texts"]:
+            if element["tag"] == "button" and element["box"][:2] == [box[0], box[1]]:
+                return element["text"]
+        raise AssertionError(f"no button for the label of {term}")
+
+    def answer(self, term, typed, verdict):
+        self.browser.click(*self.at(LABELS[term]))
+        self.wait_for_window("Rifletti")
+        self.browser.type(typed)
+        self.browser.enter()
+        self.wait_for_text(verdict)
+        self.browser.enter()
+        self.wait_gone("Rifletti")
+        self.wait_text_gone(verdict)
+
+    def wait_text_gone(self, text):
+        wait_for(lambda: not any(any(t["text"] == text for t in w["texts"])
+                                 for w in self.windows()), f'"{text}" to close')
+
+
+class WholeAndSharp(PageTest):
+    """At 1:1 on a 1024 x 768 screen, at the device's pixel ratio."""
+
+    def check_window(self):
+        window = self.exercise
+        x, y, width, height = window["frame"]
+        self.assertGreaterEqual(x, 0)
+        self.assertGreaterEqual(y, 0)
+        self.assertLessEqual(x + width, self.width)
+        self.assertLessEqual(y + height, self.height)
+        # At a fractional ratio, the window's device pixels round either way.
+        for seen, logical in zip(window["client"][2:], EXERCISE):
+            self.assertLessEqual(abs(seen - logical) * self.ratio, 0.5, (seen, logical))
+        # Caption only: no logo, and the window is centred in the page.
+        self.assertFalse(window["icon"])
+        self.assertLessEqual(abs((x + width / 2) - self.width / 2), 1)
+        image = self.shot("window")
+        # The first label's blue ends at its edges, to the device pixel.
+        r = self.ratio
+        left0, top0 = window["client"][0] * r, window["client"][1] * r
+        lx, ly, lw, lh = LABELS["Decina"]
+        left, top, right, bottom = left0 + lx * r, top0 + ly * r, left0 + (lx + lw) * r, \
+            top0 + (ly + lh) * r
+        for px, py, colour in ((math.ceil(left), math.ceil(top) + 1, BLUE),
+                               (math.floor(left) - 1, math.ceil(top) + 1, YELLOW),
+                               (math.ceil(left) + 1, math.floor(top) - 1, YELLOW),
+                               (math.floor(right) - 1, math.floor(bottom) - 1, BLUE),
+                               (math.ceil(right), math.floor(bottom) - 1, YELLOW),
+                               (math.floor(right) - 1, math.ceil(bottom), YELLOW)):
+            self.assertEqual(image.getpixel((px, py)), colour, f"at {px},{py}")
+
+    def test_window(self):
+        self.check_window()
+
+
+class WholeAndSharpAtOneAndAHalf(WholeAndSharp):
+    ratio = 1.5
+
+
+class WholeAndSharpAtTwo(WholeAndSharp):
+    ratio = 2
+
+
+class WholeAndSharpAtThree(WholeAndSharp):
+    ratio = 3
+
+
+class Answering(PageTest):
+    def test_typed_answers(self):
+        self.browser.click(*self.at(LABELS["Decina"]))
+        box = self.wait_for_window("Rifletti")
+        # Over the exercise, and in front of it.
+        self.assertGreater(box["zIndex"], self.window("Dimerello")["zIndex"])
+        self.browser.type("Decina")
+        self.shot("input-box")
+        self.browser.enter()
+        self.wait_for_text("Esatto")
+        self.shot("esatto")
+        self.browser.enter()
+        wait_for(lambda: self.label_text("Decina") == "Decina", "the label written")
+
+        self.answer("Unità", "Decina", " Hai sbagliato, riprova")
+        self.assertEqual(self.label_text("Unità"), "")
+
+    def test_accented_letters(self):
+        # From a key of its own (an Italian keyboard), from an on-screen keyboard, and
+        # composed from a dead key (an international one).
+        ways = {
+            "key": lambda: self.browser.type("Unità"),
+            "on-screen": lambda: (self.browser.type("Unit"),
+                                  self.browser.page("Input.insertText", text="à")),
+            "composed": lambda: (self.browser.type("Unit"),
+                                 self.browser.page("Input.imeSetComposition", text="`",
+                                                   selectionStart=1, selectionEnd=1),
+                                 self.browser.page("Input.insertText", text="à")),
+        }
+        for name, typing in ways.items():
+            with self.subTest(name):
+                self.browser.click(*self.at(LABELS["Unità"]))
+                self.wait_for_window("Rifletti")
+                typing()
+                self.browser.enter()
+                self.wait_for_text("Esatto")
+                self.browser.enter()
+                self.wait_gone("Rifletti")
+                wait_for(lambda: self.label_text("Unità") == "Unità", "the label written")
+
+    def test_context_menu(self):
+        for name in ("mouse", "touch"):
+            with self.subTest(name):
+                before = len(self.windows())
+                x, y = self.at(LABELS["Decina"])
+                opened = lambda: len(self.windows()) > before and self.windows()
+                if name == "mouse":
+                    self.browser.click(x, y, button="right")
+                    wait_for(opened, "the context menu")
+                else:
+                    self.browser.page("Emulation.setTouchEmulationEnabled", enabled=True,
+                                      maxTouchPoints=5)
+                    self.browser.touch(x, y, hold=opened)
+                menu = next(w for w in self.windows() if w["title"] in (None, ""))
+                self.shot("menu-" + name)
+                # The first word of the list.
+                left, top = menu["client"][:2]
+                if name == "mouse":
+                    self.browser.click(left + 20, top + 12)
+                else:
+                    self.browser.touch(left + 20, top + 12)
+                self.wait_for_text("sbagliato")
+                self.browser.enter()
+                self.wait_text_gone("sbagliato")
+                self.assertEqual(self.label_text("Decina"), "")
+
+
+class Quiz(PageTest):
+    def test_whole_quiz(self):
+        self.browser.click(*self.at(BUTTONS["Nuovo"]))
+        *first, last = LABELS
+        for term in first:
+            self.answer(term, term, "Esatto")
+        # The fifth right answer ends the quiz with the report.
+        self.browser.click(*self.at(LABELS[last]))
+        self.wait_for_window("Rifletti")
+        self.browser.type(last)
+        self.browser.enter()
+        self.wait_for_text("Esatto")
+        self.browser.enter()
+        self.wait_for_text("hai dato 5 risposte esatte su 5 ")
+        self.shot("report")
+        self.browser.enter()
+
+
+class Windows(PageTest):
+    def test_credits_and_end(self):
+        self.browser.click(*self.at(BUTTONS["Informazioni"]))
+        credits = self.wait_for_window("Autore")
+        self.shot("credits")
+        close = next(t for t in credits["texts"] if t["tag"] == "button" and t["text"] == "Chiudi")
+        self.browser.click(*self.at(close["box"], credits))
+        self.wait_gone("Autore")
+
+        self.browser.click(*self.at(BUTTONS["Chiudi"]))
+        wait_for(lambda: self.browser.evaluate(
+            '!document.getElementById("ended").hidden'), "the ended page")
+        self.assertIn("L'esercizio è finito.", self.browser.evaluate("document.body.innerText"))
+        self.shot("ended")
+        # Ricomincia brings the exercise back.
+        self.browser.evaluate('document.getElementById("again").click()')
+        self.wait_for_window("Dimerello")
+
+
+class Offline(PageTest):
+    def test_second_visit_without_network(self):
+        # A server of its own, to be stopped.
+        server = Server(SITE)
+        try:
+            self.browser.open(server.url)
+            self.wait_for_window("Dimerello")
+            wait_for(lambda: self.browser.evaluate(
+                "navigator.serviceWorker.ready.then(r => !!r.active)"), "the service worker")
+        finally:
+            server.stop()
+        self.browser.page("Page.reload")
+        self.wait_for_window("Dimerello")
+        self.shot("offline")
+
+
+class Phone(PageTest):
+    """A phone held upright: the page is shown reduced, the window whole."""
+
+    width, height, ratio, mobile = 390, 844, 3, True
+
+    def test_whole_window(self):
+        x, y, width, height = self.exercise["frame"]
+        page = self.browser.evaluate("[innerWidth, innerHeight, visualViewport.scale]")
+        self.assertGreaterEqual(x, 0)
+        self.assertGreaterEqual(y, 0)
+        self.assertLessEqual(x + width, page[0])
+        self.assertLessEqual(y + height, page[1])
+        self.assertLess(page[2], 1)
+        image = self.shot("phone")
+        self.assertEqual(image.size, (390 * 3, 844 * 3))
+        # On the screen: a row through the picture is yellow inside, with the page's own
+        # colour on both sides of the window.
+        row = round((y + height / 2) / page[1] * image.height)
+        yellow = [px for px in range(image.width) if image.getpixel((px, row)) == YELLOW]
+        self.assertTrue(yellow)
+        self.assertGreater(min(yellow), 0)
+        self.assertLess(max(yellow), image.width - 1)
+
+
+class ScreenReader(PageTest):
+    """What the page gives a screen reader: Chromium's accessibility tree."""
+
+    def nodes(self):
+        found = []
+        for node in self.browser.page("Accessibility.getFullAXTree")["nodes"]:
+            if not node.get("ignored"):
+                found.append(tuple(node.get(key, {}).get("value", "")
+                                   for key in ("role", "name", "description", "value")))
+        return found
+
+    def test_labels_buttons_and_messages(self):
+        nodes = self.nodes()
+        for number in range(1, 6):
+            self.assertTrue(any(role == "button" and name == ""
+                                and description.startswith(f"Etichetta blu {number} di 5, ")
+                                for role, name, description, _ in nodes), number)
+        for name in BUTTONS:
+            self.assertIn(("button", name, "", ""), nodes)
+        self.assertIn("Elenco dei termini: sceglierne uno lo scrive nella sua etichetta",
+                      [description for _, _, description, _ in nodes])
+
+        self.browser.click(*self.at(LABELS["Decina"]))
+        self.wait_for_window("Rifletti")
+        self.browser.type("Decina")
+        self.browser.enter()
+        self.wait_for_text("Esatto")
+        nodes = self.nodes()
+        # The verdict and its button, and the label, now named with its term.
+        self.assertIn(("textbox", "", "", "Esatto"), nodes)
+        self.assertIn(("button", "OK", "", ""), nodes)
+        self.assertIn(("button", "Decina", "Etichetta blu 1 di 5, in alto a sinistra", ""), nodes)
+
+
+class Loading(unittest.TestCase):
+    """The page while the program arrives, and when it cannot run."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.browser = Browser()
+        cls.browser.screen(1024, 768, 1)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+
+    def notice(self, part):
+        return self.browser.evaluate(
+            f'(e => e && !e.hidden && e.innerText)(document.getElementById("{part}"))')
+
+    def test_progress(self):
+        server = Server(SITE)
+        try:
+            # At 2 MB/s the download takes a few seconds, and the page shows it arrive.
+            self.browser.page("Network.emulateNetworkConditions", offline=False, latency=20,
+                              downloadThroughput=2e6, uploadThroughput=2e6)
+            self.browser.open(server.url)
+            shown = wait_for(lambda: (lambda t: t and re.search(
+                r"([\d,]+) MB di ([\d,]+) MB", t))(self.notice("loading")), "the progress")
+            self.assertIn("Caricamento", self.notice("loading"))
+            received, total = (float(g.replace(",", ".")) for g in shown.groups())
+            self.assertLess(received, total)
+            self.assertAlmostEqual(total, (SITE / "dimerello.wasm").stat().st_size / 1e6, 1)
+            self.browser.page("Network.emulateNetworkConditions", offline=False, latency=0,
+                              downloadThroughput=-1, uploadThroughput=-1)
+            wait_for(lambda: self.browser.evaluate('document.getElementById("notice").hidden'),
+                     "the exercise", 60)
+        finally:
+            self.browser.page("Network.emulateNetworkConditions", offline=False, latency=0,
+                              downloadThroughput=-1, uploadThroughput=-1)
+            server.stop()
+
+    def test_messages(self):
+        cases = {
+            # A browser without WebAssembly.
+            "no WebAssembly": ("delete window.WebAssembly;", None,
+                               "Questo browser non può aprire Dimerello."),
+            # A server that lost the program.
+            "no program": ("", "dimerello.wasm",
+                           "Non è stato possibile scaricare Dimerello."),
+        }
+        for name, (script, missing, message) in cases.items():
+            with self.subTest(name):
+                folder = pathlib.Path(tempfile.mkdtemp(prefix="dimerello-site-"))
+                shutil.copytree(SITE, folder, dirs_exist_ok=True)
+                for file in folder.glob(f"{missing}*") if missing else ():
+                    file.unlink()
+                server = Server(folder)
+                added = None
+                try:
+                    if script:
+                        added = self.browser.page("Page.addScriptToEvaluateOnNewDocument",
+                                                  source=script)["identifier"]
+                    self.browser.open(server.url)
+                    text = wait_for(lambda: self.notice("failed"), "the message")
+                    self.assertIn(message, text)
+                    self.assertIn("Riprova", text)
+                    self.browser.screenshot(ARTEFACTS / f"Loading-{name.replace(' ', '-')}.png")
+                finally:
+                    if added:
+                        self.browser.page("Page.removeScriptToEvaluateOnNewDocument",
+                                          identifier=added)
+                    server.stop()
+                    shutil.rmtree(folder)
+
+
+if __name__ == "__main__":
+    ARTEFACTS.mkdir(parents=True, exist_ok=True)
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
