@@ -5,7 +5,7 @@
 # Usage: web-test.sh [unittest arguments, such as a test's name]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/web.sh"
+"$top/scripts/web.sh" -DDIMERELLO_WERROR=ON
 "$top/scripts/deps.sh" web-test
 site=${DIMERELLO_WEB_DIR:-$top/build-web}
 artefacts=$top/build-web-test
