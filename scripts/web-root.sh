@@ -21,6 +21,11 @@ if ! command -v debootstrap >/dev/null; then
 fi
 mirror=$("$(dirname "$0")/debian-mirror.sh")
 
+# A build that was stopped short could have left the clone or /dev mounted in it.
+if grep -q " $root/" /proc/mounts; then
+    echo "$root still has file systems mounted in it; unmount them and run this again." >&2
+    exit 1
+fi
 echo "Making a Debian 13 build root in $root (once)" >&2
 rm -rf "$root"
 mkdir -p "$cache"

@@ -16,18 +16,30 @@ if [ "${VERSION_ID%%.*}" -lt 13 ] 2>/dev/null; then
     root=$("$top/scripts/web-root.sh")
     mkdir -p "$root$top"
     # The clone appears in the root at its own path, so that paths printed inside hold
-    # outside too; the mounts end with the command.
-    exec unshare --mount --propagation private bash -c '
+    # outside too. The mounts are undone when the build ends, and are seen by nothing else
+    # where a mount namespace of their own can be made (not inside a chroot, where / is no
+    # mount point).
+    isolate=()
+    if unshare --mount --propagation private true 2>/dev/null; then
+        isolate=(unshare --mount --propagation private)
+    fi
+    exec "${isolate[@]}" bash -c '
         set -e
         root=$1 top=$2
         shift 2
+        mounts=("$root$top" "$root/dev/pts" "$root/dev" "$root/proc" "$root/sys")
+        unmount() {
+            for mount in "${mounts[@]}"; do umount --lazy "$mount" 2>/dev/null || true; done
+        }
+        unmount
+        trap unmount EXIT
         mount --bind "$top" "$root$top"
         mount --bind /dev "$root/dev"
         mount --bind /dev/pts "$root/dev/pts"
         mount -t proc proc "$root/proc"
         mount -t sysfs sys "$root/sys"
         cp /etc/resolv.conf "$root/etc/resolv.conf"
-        exec chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 \
+        chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 \
             PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
             DIMERELLO_WEB_DIR="${DIMERELLO_WEB_DIR:-}" \
             DIMERELLO_WASM_BUILD_DIR="${DIMERELLO_WASM_BUILD_DIR:-}" "$top/scripts/web.sh" "$@"' \
