@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Times the web page in Debian's headless Chromium, served from 127.0.0.1 with brotli as
+a web server with compression sends it: Dimerello against a bare Qt window built with the
+same Qt and the same options in the same page, in alternating order, each first visit in
+a new browser profile. Prints the bytes sent, the time from navigation to the first frame
+of the window, and the same for a second visit served by the page's service worker.
+
+Usage: web_bench.py DIMERELLO_SITE BARE_WINDOW_SITE [ROUNDS]
+"""
+import pathlib
+import statistics
+import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests" / "web"))
+from browser import Browser, Server, wait_for  # noqa: E402
+
+# The first frame: once the page has handed the screen to the program, the first animation
+# frame in which the middle of a window's canvas is painted. The same for both programs.
+PROBE = """
+(() => {
+  const probe = () => {
+    const notice = document.getElementById("notice");
+    const host = document.getElementById("qt-shadow-container");
+    const canvas = host && host.shadowRoot && host.shadowRoot.querySelector(".qt-window canvas");
+    if (notice && notice.hidden && canvas && canvas.width > 0) {
+      const pixel = canvas.getContext("2d")
+        .getImageData(canvas.width >> 1, canvas.height >> 1, 1, 1).data;
+      if (pixel[3] > 0) {
+        window.firstFrameMs = performance.now();
+        return;
+      }
+    }
+    requestAnimationFrame(probe);
+  };
+  requestAnimationFrame(probe);
+})();
+"""
+
+
+# Where the time goes: the marks that the page sets as it loads the program.
+MARKS = ("dimerello-fetched", "dimerello-compiled", "dimerello-started")
+
+
+def visit(browser, server, marks):
+    server.take_sent()
+    browser.open(server.url)
+    ms = wait_for(lambda: browser.evaluate("window.firstFrameMs"), "the first frame", 120)
+    for mark in MARKS:
+        marks[mark].append(browser.evaluate(
+            f'performance.getEntriesByName("{mark}")[0].startTime'))
+    # What the service worker still stores once the frame is up counts for the visit too.
+    wait_for(lambda: browser.evaluate(
+        "caches.keys().then(k => Promise.all(k.map(n => caches.open(n).then(c => c.keys()))))"
+        ".then(l => l.flat().some(r => r.url.endsWith('.wasm')))"), "the kept program", 120)
+    return ms, server.take_sent()
+
+
+def main():
+    sites = {"Dimerello": sys.argv[1], "bare window": sys.argv[2]}
+    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 7
+    servers = {name: Server(site) for name, site in sites.items()}
+    results = {name: {"first": [], "second": [], "bytes": [], "second bytes": []}
+               for name in sites}
+    marks = {name: {mark: [] for mark in MARKS} for name in sites}
+    for round in range(rounds):
+        order = list(sites) if round % 2 == 0 else list(reversed(sites))
+        for name in order:
+            browser = Browser()
+            try:
+                browser.screen(1024, 768, 1)
+                browser.page("Page.addScriptToEvaluateOnNewDocument", source=PROBE)
+                ms, sent = visit(browser, servers[name], marks[name])
+                results[name]["first"].append(ms)
+                results[name]["bytes"].append(sent)
+                ms, sent = visit(browser, servers[name], {mark: [] for mark in MARKS})
+                results[name]["second"].append(ms)
+                results[name]["second bytes"].append(sent)
+            finally:
+                browser.close()
+    for server in servers.values():
+        server.stop()
+
+    median = {name: {k: statistics.median(v) for k, v in r.items()} for name, r in results.items()}
+    d, b = median["Dimerello"], median["bare window"]
+    print(f"Medians of {rounds} rounds, 1024 x 768 at ratio 1, served with brotli from 127.0.0.1")
+    print()
+    print("| | Dimerello | bare Qt window | ratio |")
+    print("|---|---|---|---|")
+    print(f"| first visit: bytes sent | {d['bytes'] / 1e6:.2f} MB | {b['bytes'] / 1e6:.2f} MB "
+          f"| {d['bytes'] / b['bytes']:.2f} |")
+    print(f"| first visit: navigation to first frame | {d['first']:.0f} ms | {b['first']:.0f} ms "
+          f"| {d['first'] / b['first']:.2f} |")
+    print(f"| second visit (service worker): navigation to first frame | {d['second']:.0f} ms "
+          f"| {b['second']:.0f} ms | {d['second'] / b['second']:.2f} |")
+    print(f"| second visit: bytes sent | {d['second bytes'] / 1e3:.1f} kB "
+          f"| {b['second bytes'] / 1e3:.1f} kB | |")
+    print()
+    print("First visit, from navigation (medians):")
+    print()
+    print("| | program fetched | compiled | started (windows made) | first frame |")
+    print("|---|---|---|---|---|")
+    for name in sites:
+        m = [statistics.median(marks[name][mark]) for mark in MARKS]
+        print(f"| {name} | {m[0]:.0f} ms | {m[1]:.0f} ms | {m[2]:.0f} ms "
+              f"| {median[name]['first']:.0f} ms |")
+
+
+if __name__ == "__main__":
+    main()
