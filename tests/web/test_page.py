@@ -356,6 +356,18 @@ class ScreenReader(PageTest):
         self.assertIn(("button", "OK", "", ""), nodes)
         self.assertIn(("button", "Decina", "Etichetta blu 1 di 5, in alto a sinistra", ""), nodes)
 
+    def test_label_pressed_by_screen_reader(self):
+        # A screen reader presses a label's button for the learner: the input box opens,
+        # as for a click.
+        self.browser.evaluate("""[...document.getElementById("qt-shadow-container").shadowRoot
+            .querySelectorAll("button")]
+            .find(b => (b.getAttribute("aria-description") || "").startsWith("Etichetta blu 2 di 5"))
+            .click()""")
+        self.wait_for_window("Rifletti")
+        self.browser.type("Unità")
+        self.browser.enter()
+        self.wait_for_text("Esatto")
+
 
 class Loading(unittest.TestCase):
     """The page while the program arrives, and when it cannot run."""
