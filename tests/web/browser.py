@@ -3,13 +3,11 @@
 server on 127.0.0.1 that sends the page's files as a web server with compression does:
 the brotli or gzip copy that the browser accepts, with the right media types."""
 import base64
-import functools
 import http.server
 import io
 import itertools
 import json
 import pathlib
-import queue
 import re
 import shutil
 import subprocess
@@ -125,13 +123,12 @@ class Browser:
         self.socket = websocket.create_connection(address, timeout=WAIT, suppress_origin=True)
         self.ids = itertools.count(1)
         self.replies = {}
-        self.events = queue.Queue()
         self.lock = threading.Lock()
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
         target = self.call("Target.createTarget", url="about:blank")["targetId"]
         self.session = self.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
-        for domain in ("Page", "Runtime", "Network"):
+        for domain in ("Page", "Network"):
             self.page(domain + ".enable")
 
     def _read(self):
@@ -140,11 +137,10 @@ class Browser:
                 message = json.loads(self.socket.recv())
             except Exception:
                 return
+            # Events (console messages and the like) are not needed: only replies are kept.
             if "id" in message:
                 with self.lock:
                     self.replies[message["id"]] = message
-            else:
-                self.events.put(message)
 
     def call(self, method, session=None, **params):
         """Sends a command and returns its result."""
@@ -171,12 +167,6 @@ class Browser:
         except subprocess.TimeoutExpired:
             self.process.kill()
         shutil.rmtree(self.profile, ignore_errors=True)
-
-    def drain_events(self):
-        events = []
-        while not self.events.empty():
-            events.append(self.events.get())
-        return events
 
     # What the page holds.
 
