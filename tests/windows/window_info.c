@@ -3,9 +3,12 @@
 // carries a caption, for the checks under Wine, one item per line, fields split by "|":
 //   screen|<work area>|<dots per inch>
 //   window|<handle>|<caption>|<style hex>|<exstyle hex>|<window rect>|<visible frame>
-//         |<client rect>|<enabled 0 or 1>|<foreground 0 or 1>|<owner's caption>
+//         |<client rect>|<enabled 0 or 1>|<foreground 0 or 1>|<small icon>|<big icon>
+//         |<owner's caption>
 // where a rectangle is "<left>,<top>,<width>,<height>" on the screen, in device pixels, and
-// the visible frame is the compositor's (DWMWA_EXTENDED_FRAME_BOUNDS). With the argument
+// the visible frame is the compositor's (DWMWA_EXTENDED_FRAME_BOUNDS), and an icon is 1 where
+// the window was given one of that size (WM_GETICON), which Windows then draws in its caption
+// and task bar, 0 where not, "?" where its process did not answer. With the argument
 // "clipboard" it prints the text on the clipboard instead, and empties the clipboard.
 #include <windows.h>
 
@@ -25,6 +28,41 @@ static void printUtf8(const wchar_t *text)
 static void printRect(RECT r)
 {
     printf("|%ld,%ld,%ld,%ld", r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+// The icons of a window, asked through window_icons.dll, beside this program.
+static void printIcons(HWND window)
+{
+    static HMODULE library;
+    if (!library) {
+        wchar_t path[MAX_PATH];
+        const DWORD length = GetModuleFileNameW(NULL, path, MAX_PATH);
+        wchar_t *name = wcsrchr(path, L'\\');
+        if (length > 0 && length < MAX_PATH && name && name - path + 18 < MAX_PATH)
+            wcscpy(name + 1, L"window_icons.dll");
+        library = LoadLibraryW(path);
+    }
+    const HOOKPROC answerIcons =
+        library ? (HOOKPROC)(void (*)(void))GetProcAddress(library, "answerIcons") : NULL;
+    const UINT asked = RegisterWindowMessageW(L"WindowInfoIcons");
+    const HHOOK hook = answerIcons ? SetWindowsHookExW(WH_GETMESSAGE, answerIcons, library,
+                                                       GetWindowThreadProcessId(window, NULL))
+                                   : NULL;
+    MSG answer;
+    BOOL answered = FALSE;
+    if (hook && PostMessageW(window, asked, GetCurrentThreadId(), 0)) {
+        const DWORD deadline = GetTickCount() + 5000;
+        while (!answered && (LONG)(deadline - GetTickCount()) > 0) {
+            MsgWaitForMultipleObjects(0, NULL, FALSE, deadline - GetTickCount(), QS_POSTMESSAGE);
+            answered = PeekMessageW(&answer, (HWND)-1, asked, asked, PM_REMOVE);
+        }
+    }
+    if (hook)
+        UnhookWindowsHookEx(hook);
+    if (answered)
+        printf("|%d|%d", answer.wParam ? 1 : 0, answer.lParam ? 1 : 0);
+    else
+        fputs("|?|?", stdout);
 }
 
 static BOOL CALLBACK printWindow(HWND window, LPARAM unused)
@@ -52,7 +90,9 @@ static BOOL CALLBACK printWindow(HWND window, LPARAM unused)
     printRect(outer);
     printRect(visible);
     printRect(client);
-    printf("|%d|%d|", IsWindowEnabled(window) ? 1 : 0, GetForegroundWindow() == window ? 1 : 0);
+    printf("|%d|%d", IsWindowEnabled(window) ? 1 : 0, GetForegroundWindow() == window ? 1 : 0);
+    printIcons(window);
+    fputs("|", stdout);
     printUtf8(owner);
     fputs("\n", stdout);
     return TRUE;
@@ -82,6 +122,9 @@ int main(int argc, char **argv)
     _setmode(_fileno(stdout), _O_BINARY);
     if (argc > 1 && strcmp(argv[1], "clipboard") == 0)
         return printClipboard();
+    // The queue that the windows' answers come to.
+    MSG none;
+    PeekMessageW(&none, NULL, WM_USER, WM_USER, PM_NOREMOVE);
     RECT workArea;
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
     fputs("screen", stdout);

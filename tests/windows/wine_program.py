@@ -77,7 +77,10 @@ class Window:
         self.style, self.exstyle = int(fields[2], 16), int(fields[3], 16)
         self.outer, self.visible, self.client = (Rect(f) for f in fields[4:7])
         self.enabled, self.foreground = fields[7] == "1", fields[8] == "1"
-        self.owner = fields[9]
+        if "?" in fields[9:11]:
+            raise AssertionError(f'"{self.caption}" did not say what icons it has')
+        self.small_icon, self.big_icon = fields[9] == "1", fields[10] == "1"
+        self.owner = fields[11]
 
 
 def windows_state():
@@ -233,8 +236,10 @@ class ProgramTest(unittest.TestCase):
                             (WS_MINIMIZEBOX, "minimise")):
             self.assertFalse(dialog.style & style, f"{what}: {name}")
         self.assertFalse(dialog.exstyle & WS_EX_CONTEXTHELP, f'{what}: "?" button')
-        # The modal frame is what leaves a caption without an icon.
+        # The modal frame leaves a caption without an icon, unless the window is given one.
         self.assertTrue(dialog.exstyle & WS_EX_DLGMODALFRAME, f"{what}: icon")
+        self.assertFalse(dialog.small_icon, f"{what}: small icon")
+        self.assertFalse(dialog.big_icon, f"{what}: big icon")
         self.assertEqual(dialog.owner, "Dimerello", what)
         work_area, _, windows = windows_state()
         main = next(w for w in windows if w.handle == self.main.handle)
@@ -313,6 +318,10 @@ class ProgramTest(unittest.TestCase):
                              colour, f"at {x},{y} in the window")
         # The tool bar's purple.
         self.assertEqual(self.colour_at_logical(220, 15), "800080")
+        # The task bar shows the program's icon, which comes after the first frame; the
+        # dialogs' checks that they have none read it the same way.
+        wait_for(lambda: all(w.small_icon and w.big_icon for w in windows_named("Dimerello")),
+                 "the exercise window's icons")
 
 
 class ExerciseAt100(ProgramTest):
