@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QFontDatabase>
+#include <QStyleHints>
 #include <QTimer>
 #include <QWidget>
 
@@ -65,6 +66,12 @@ Application::Application(int &argc, char **argv)
     // Fusion draws with the windows' own palettes, so the yellow, purple and blue of the
     // exercise hold whatever theme the desktop runs.
     setStyle(u"Fusion"_s);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // And light, whatever the desktop's scheme: where Windows is set to dark, Qt 6.8 would
+    // turn the buttons, the selector and the dialogs dark beside the exercise's own yellow,
+    // purple and blue, and the earlier Qt versions keep them light.
+    styleHints()->setColorScheme(Qt::ColorScheme::Light);
+#endif
     // The windows that come next need fonts at once.
     finish();
     WebPage::loadFonts();

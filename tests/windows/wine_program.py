@@ -104,8 +104,9 @@ def clipboard():
     return run("wine", str(WINDOW_INFO), "clipboard", check=False)
 
 
-def set_prefix(log_pixels):
-    """A virtual desktop for every program of the prefix, at a display scale."""
+def set_prefix(log_pixels, dark=False):
+    """A virtual desktop for every program of the prefix, at a display scale, with the
+    programs' light or dark scheme of Windows' settings."""
     run("wineserver", "-k", check=False)
     run("wineserver", "-w", check=False)
     # The keyboard has the accented letter of "unità" before Wine reads its map: left to
@@ -119,6 +120,8 @@ def set_prefix(log_pixels):
         # A crash shows no dialog of Wine's, which nobody would dismiss.
         (r"HKCU\Software\Wine\WineDbg", "ShowCrashDialog", "REG_DWORD", "0"),
         (r"HKCU\Control Panel\Desktop", "LogPixels", "REG_DWORD", str(log_pixels)),
+        (r"HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize",
+         "AppsUseLightTheme", "REG_DWORD", "0" if dark else "1"),
     ]
     for key, name, kind, value in settings:
         run("wine", "reg", "add", key, "/v", name, "/t", kind, "/d", value, "/f")
@@ -178,11 +181,12 @@ def pixels(path):
 class ProgramTest(unittest.TestCase):
     """One run of the program in the Wine desktop, at the scale that log_pixels gives."""
     log_pixels = 96
+    dark = False
     messages = 0
 
     @classmethod
     def setUpClass(cls):
-        set_prefix(cls.log_pixels)
+        set_prefix(cls.log_pixels, cls.dark)
         cls.scale = cls.log_pixels / 96
 
     def setUp(self):
@@ -387,6 +391,32 @@ class ExerciseAt150(ProgramTest):
         self.answer(50, 158, "decina")
         self.assertEqual(self.message(), "Esatto")
         self.assertTrue(self.label_has_text(8, 152, 89, 13, "after-right-answer-150"))
+
+
+class ExerciseWithWindowsDark(ProgramTest):
+    """Windows set to dark for its programs: the exercise window and its dialogs keep their
+    light look, with the exercise's own colours."""
+    dark = True
+
+    def dark_share(self, name, rect):
+        seen = [c for row in pixels(self.desktop.screenshot(name, rect)) for c in row]
+        dark = [c for c in seen if max(int(c[i:i + 2], 16) for i in (0, 2, 4)) < 100]
+        return len(dark) / len(seen)
+
+    def test_stays_light(self):
+        self.assert_exercise_window()
+        # Black text and lines are about one pixel in a hundred; a dark button or selector
+        # would be many more, and a dark dialog most of its pixels.
+        self.assertLess(self.dark_share("exercise-dark", self.main.client), 0.05)
+        self.click(50, 158)
+        box = self.new_window("Rifletti")
+        self.assertLess(self.dark_share("input-box-dark", box.client), 0.05)
+        self.desktop.type("decina")
+        self.desktop.keys("Return")
+        self.until_gone(box)
+        message = self.new_window("Dimerello", known=[self.main])
+        self.assertLess(self.dark_share("message-dark", message.client), 0.05)
+        self.assertEqual(self.message(), "Esatto")
 
 
 def msi_table(name):
