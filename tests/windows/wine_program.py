@@ -113,6 +113,9 @@ def set_prefix(log_pixels, dark=False):
     # xdotool, a key would be remapped while typing, and Wine could read it under the old
     # map and lose the letter.
     run("xmodmap", "-e", "keycode any = agrave Agrave")
+    # A new prefix is made first, or the settings could race its making (seen on a busy
+    # machine: "reg add" failed).
+    run("wineboot", "-i")
     settings = [
         (r"HKCU\Software\Wine\Explorer", "Desktop", "REG_SZ", "Default"),
         (r"HKCU\Software\Wine\Explorer\Desktops", "Default", "REG_SZ",
