@@ -3,8 +3,9 @@
 """Drives the real dimerello.exe under Wine on an X server as a learner would, with
 xdotool for the mouse and the keys and ImageMagick for screenshots, and asks Windows' own
 API (window_info.exe, run in the same Wine desktop) what each window is: its styles, its
-rectangles, whether it takes input, and the text that Ctrl+C copies from a message box.
-Then installs the MSI, starts what it installed and uninstalls it.
+rectangles, its icons, whether it takes input, and the text that Ctrl+C copies from a
+message box; also with Windows set to dark. Checks that the file needs only Windows' own
+libraries. Then installs the MSI, starts what it installed and uninstalls it.
 
 Usage: wine_program.py DIMERELLO_EXE WINDOW_INFO_EXE MSI ARTEFACTS_DIR
 Runs on an X server (xvfb-run), in the Wine prefix named by WINEPREFIX, which it sets up:
@@ -422,6 +423,22 @@ class ExerciseWithWindowsDark(ProgramTest):
         self.assertEqual(self.message(), "Esatto")
 
 
+class ProgramFile(unittest.TestCase):
+    def test_imports_only_windows_own_libraries(self):
+        """One file that runs on any Windows 10 or 11: every library it loads is one of
+        Windows' own, as Wine's system folder has them, and none of the compiler's or Qt's."""
+        imports = [line.split(":", 1)[1].strip()
+                   for line in run("x86_64-w64-mingw32-objdump", "-p", str(PROGRAM)).splitlines()
+                   if line.strip().startswith("DLL Name:")]
+        self.assertIn("USER32.dll", imports)
+        run("wineboot", "-i")
+        system = pathlib.Path(os.environ["WINEPREFIX"]) / "drive_c" / "windows" / "system32"
+        own = {p.name.lower() for p in system.iterdir()}
+        # "api-ms-win-..." names a set of Windows' functions, which its loader resolves.
+        self.assertEqual([name for name in imports if name.lower() not in own
+                          and not name.lower().startswith("api-ms-win-")], [])
+
+
 def msi_table(name):
     return run("msiinfo", "export", str(MSI), name)
 
@@ -493,7 +510,8 @@ if __name__ == "__main__":
         sys.exit("needs an X server and WINEPREFIX: run it from scripts/windows-test.sh")
     # Nothing of the programs that Wine runs goes into this machine's own menus.
     os.environ["WINEDLLOVERRIDES"] = "mscoree,mshtml=;winemenubuilder.exe=d"
-    for tool in ("wine", "wineserver", "xdotool", "xmodmap", "import", "convert", "msiinfo"):
+    for tool in ("wine", "wineserver", "xdotool", "xmodmap", "import", "convert", "msiinfo",
+                 "x86_64-w64-mingw32-objdump"):
         if not shutil.which(tool):
             sys.exit(f"needs {tool}: scripts/deps.sh windows-test installs it")
     unittest.main(argv=sys.argv[:1], verbosity=2)
