@@ -15,9 +15,12 @@ qt=$("$top/scripts/windows-qt.sh")
 "$top/scripts/build.sh" --target record_picture --target make_icon
 
 build=${DIMERELLO_WINDOWS_BUILD_DIR:-$top/build-windows}
+# Debian 13's Qt (6.8) leaves the platform and style plugins out of a static program unless
+# asked for them; Debian 12's (6.4) links them anyway.
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
+    -DQT_SKIP_AUTO_PLUGIN_INCLUSION=OFF \
     -DDIMERELLO_HOST_TOOLS="${DIMERELLO_BUILD_DIR:-$top/build}/tools" "$@" >/dev/null
 cmake --build "$build" --target all --target msi
 echo "built $build/dimerello.exe and $(ls "$build"/Dimerello-*-x64.msi)"
