@@ -409,17 +409,17 @@ class ExerciseWithWindowsDark(ProgramTest):
 
     def test_stays_light(self):
         self.assert_exercise_window()
-        # Black text and lines are about one pixel in a hundred; a dark button or selector
-        # would be many more, and a dark dialog most of its pixels.
-        self.assertLess(self.dark_share("exercise-dark", self.main.client), 0.05)
+        # Black text and lines make about one pixel in a hundred; with the dark buttons and
+        # selector of Qt 6.8's dark scheme, six. A dark dialog would be dark almost all over.
+        self.assertLess(self.dark_share("exercise-dark", self.main.client), 0.03)
         self.click(50, 158)
         box = self.new_window("Rifletti")
-        self.assertLess(self.dark_share("input-box-dark", box.client), 0.05)
+        self.assertLess(self.dark_share("input-box-dark", box.client), 0.03)
         self.desktop.type("decina")
         self.desktop.keys("Return")
         self.until_gone(box)
         message = self.new_window("Dimerello", known=[self.main])
-        self.assertLess(self.dark_share("message-dark", message.client), 0.05)
+        self.assertLess(self.dark_share("message-dark", message.client), 0.03)
         self.assertEqual(self.message(), "Esatto")
 
 
