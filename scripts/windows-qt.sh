@@ -24,7 +24,8 @@ source_dir=$("$top/scripts/qt-source.sh" "$work")
 # Static, so that the program is one file; without the modules and features that Dimerello
 # does not use. Debian's source leaves out the Wintab header, whose licence allows no
 # changes, so there are no tablet events: a pen then acts as the mouse does. Qt 6.4's
-# Windows plugin does not compile with OpenGL off and dynamic OpenGL on.
+# Windows plugin does not compile with OpenGL off and dynamic OpenGL on. The same options
+# build Debian 12's Qt 6.4 and Debian 13's Qt 6.8.
 echo "Building Qt $upstream for Windows in $work (this takes a while)" >&2
 cmake -S "$source_dir" -B "$work/build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
