@@ -11,9 +11,9 @@ __declspec(dllexport) LRESULT CALLBACK answerIcons(int code, WPARAM removed, LPA
     const MSG *msg = (const MSG *)message;
     const UINT asked = RegisterWindowMessageW(L"WindowInfoIcons");
     if (code == HC_ACTION && removed == PM_REMOVE && msg->message == asked && msg->hwnd) {
-        const BOOL small = SendMessageW(msg->hwnd, WM_GETICON, ICON_SMALL, 0) != 0;
-        const BOOL big = SendMessageW(msg->hwnd, WM_GETICON, ICON_BIG, 0) != 0;
-        PostThreadMessageW((DWORD)msg->wParam, asked, small, big);
+        const BOOL smallIcon = SendMessageW(msg->hwnd, WM_GETICON, ICON_SMALL, 0) != 0;
+        const BOOL bigIcon = SendMessageW(msg->hwnd, WM_GETICON, ICON_BIG, 0) != 0;
+        PostThreadMessageW((DWORD)msg->wParam, asked, smallIcon, bigIcon);
     }
     return CallNextHookEx(NULL, code, removed, message);
 }
