@@ -33,13 +33,15 @@ static void printRect(RECT r)
 // The icons of a window, asked through window_icons.dll, beside this program.
 static void printIcons(HWND window)
 {
+    static const wchar_t libraryName[] = L"window_icons.dll";
     static HMODULE library;
     if (!library) {
         wchar_t path[MAX_PATH];
         const DWORD length = GetModuleFileNameW(NULL, path, MAX_PATH);
         wchar_t *name = wcsrchr(path, L'\\');
-        if (length > 0 && length < MAX_PATH && name && name - path + 18 < MAX_PATH)
-            wcscpy(name + 1, L"window_icons.dll");
+        if (length > 0 && length < MAX_PATH && name
+            && (size_t)(name + 1 - path) + ARRAYSIZE(libraryName) <= MAX_PATH)
+            wcscpy(name + 1, libraryName);
         library = LoadLibraryW(path);
     }
     const HOOKPROC answerIcons =
