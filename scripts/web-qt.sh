@@ -4,13 +4,15 @@
 # Debian 13) and with Debian's Emscripten, into a cache outside the clone that later runs
 # reuse. Runs on Debian 13 (scripts/web.sh brings it there). Prints the install prefix.
 # The cache is $DIMERELLO_CACHE (default ~/.cache/dimerello), keyed by Qt's version and by
-# this recipe: a change to this script or to its patch builds Qt again.
+# this recipe: a change to this script or to one of its patches builds Qt again.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
 version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 upstream=${version%%+*}
-recipe=$(cat "$here/web-qt.sh" "$here/web-qt-accessibility.patch" | sha256sum | cut -c1-8)
+# Qt's web platform gets a fix for each fault met in it, one patch each.
+patches=("$here"/web-qt-*.patch)
+recipe=$(cat "$here/web-qt.sh" "${patches[@]}" | sha256sum | cut -c1-8)
 cache=${DIMERELLO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/dimerello}
 prefix=$cache/qt-$upstream-wasm-$recipe
 if [ -f "$prefix/.complete" ]; then
@@ -30,7 +32,9 @@ echo "EMSCRIPTEN_ROOT = 'emscripten'" >"$emsdk/.emscripten"
 export EMSDK=$emsdk
 
 source_dir=$("$here/qt-source.sh" "$work")
-patch --directory="$source_dir" --strip=1 <"$here/web-qt-accessibility.patch" >&2
+for fix in "${patches[@]}"; do
+    patch --directory="$source_dir" --strip=1 --forward <"$fix" >&2
+done
 # Qt's web platform carries the DejaVu fonts for programs that bring none; Dimerello brings
 # the Liberation fonts its forms are laid out in, so DejaVu's 1 MB would be downloaded for
 # nothing at every first visit. Without them Qt's own start-up finds no bundled font and
