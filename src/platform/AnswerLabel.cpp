@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleHints>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -97,6 +98,10 @@ void AnswerLabel::mousePressEvent(QMouseEvent *event)
     if (m_pressed && fromTouch(event)) {
         m_touchPos = event->globalPosition().toPoint();
         m_longPress.start();
+        // The system can take a touch over (an edge swipe, a call): the window hears of it
+        // before the button is let go where the finger was.
+        if (QWindow *window = this->window()->windowHandle())
+            window->installEventFilter(this);
     }
     QLabel::mousePressEvent(event);
 }
@@ -111,6 +116,17 @@ void AnswerLabel::mouseReleaseEvent(QMouseEvent *event)
     QLabel::mouseReleaseEvent(event);
     if (click)
         this->click();
+}
+
+bool AnswerLabel::eventFilter(QObject *watched, QEvent *event)
+{
+    // A touch that the system took over is neither a tap nor a long press.
+    if (event->type() == QEvent::TouchCancel) {
+        m_longPress.stop();
+        m_pressed = false;
+        watched->removeEventFilter(this);
+    }
+    return QLabel::eventFilter(watched, event);
 }
 
 void AnswerLabel::contextMenuEvent(QContextMenuEvent *event)
