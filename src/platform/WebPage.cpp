@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/WebPage.h"
 
+#include <QString>
 #include <QtGlobal>
 
 #ifdef Q_OS_WASM
@@ -65,6 +66,15 @@ private:
     QWidget *m_widget;
     Keyboard m_keyboard;
 };
+
+// The page listens for the program's events on its document.
+void tellPage(const std::string &name, const emscripten::val &detail = emscripten::val::null())
+{
+    emscripten::val options = emscripten::val::object();
+    options.set("detail", detail);
+    const emscripten::val event = emscripten::val::global("CustomEvent").new_(name, options);
+    emscripten::val::global("document").call<void>("dispatchEvent", event);
+}
 } // namespace
 #endif
 
@@ -83,9 +93,18 @@ void WebPage::loadFonts()
 void WebPage::sayEnded()
 {
 #ifdef Q_OS_WASM
-    const emscripten::val event =
-        emscripten::val::global("CustomEvent").new_(std::string("dimerello-ended"));
-    emscripten::val::global("document").call<void>("dispatchEvent", event);
+    tellPage("dimerello-ended");
+#endif
+}
+
+void WebPage::announceDialog([[maybe_unused]] const QString &caption,
+                             [[maybe_unused]] const QString &text)
+{
+#ifdef Q_OS_WASM
+    emscripten::val detail = emscripten::val::object();
+    detail.set("caption", caption.toStdString());
+    detail.set("text", text.toStdString());
+    tellPage("dimerello-dialog", detail);
 #endif
 }
 
