@@ -2,6 +2,7 @@
 #include "platform/AnswerLabel.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -88,6 +89,7 @@ AnswerLabel::AnswerLabel(QWidget *parent)
     m_longPress.setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
     connect(&m_longPress, &QTimer::timeout, this, [this] {
         m_pressed = false;
+        m_heldOpen = true;
         requestPopupAt(m_touchPos);
     });
 }
@@ -95,6 +97,7 @@ AnswerLabel::AnswerLabel(QWidget *parent)
 void AnswerLabel::mousePressEvent(QMouseEvent *event)
 {
     m_pressed = event->button() == Qt::LeftButton;
+    m_heldOpen = false;
     if (m_pressed && fromTouch(event)) {
         m_touchPos = event->globalPosition().toPoint();
         m_longPress.start();
@@ -120,10 +123,14 @@ void AnswerLabel::mouseReleaseEvent(QMouseEvent *event)
 
 bool AnswerLabel::eventFilter(QObject *watched, QEvent *event)
 {
-    // A touch that the system took over is neither a tap nor a long press.
+    // A touch that the system took over is neither a tap nor a long press: the list that
+    // the finger held open closes, as if it had never been opened.
     if (event->type() == QEvent::TouchCancel) {
         m_longPress.stop();
         m_pressed = false;
+        if (QWidget *popup = QApplication::activePopupWidget(); popup && m_heldOpen)
+            popup->close();
+        m_heldOpen = false;
         watched->removeEventFilter(this);
     }
     return QLabel::eventFilter(watched, event);

@@ -34,6 +34,8 @@ private:
     void requestPopupAt(const QPoint &globalPos) { Q_EMIT popupRequested(this, globalPos, false); }
 
     bool m_pressed = false;
+    // The finger that opened the menu by a long press is still down.
+    bool m_heldOpen = false;
     // A finger held on the label opens the menu instead of clicking.
     QTimer m_longPress;
     QPoint m_touchPos;
