@@ -5,21 +5,35 @@ get_filename_component(program_name ${PROGRAM} NAME_WE)
 
 file(REMOVE_RECURSE ${SITE})
 file(MAKE_DIRECTORY ${SITE})
-file(COPY_FILE ${program_dir}/${program_name}.js ${SITE}/dimerello.js)
-file(COPY_FILE ${program_dir}/${program_name}.wasm ${SITE}/dimerello.wasm)
-file(COPY ${program_dir}/qtloader.js ${ICON_SVG} ${ICONS_DIR}/icon-180.png ${ICONS_DIR}/icon-192.png
+# The program, its glue and Qt's loader are named by what they hold: a page of one build
+# then cannot run with another build's program, whatever a browser's or a proxy's cache
+# keeps, and they can be kept as long as anyone likes.
+set(program_fingerprint "")
+foreach(part ${program_name}.wasm ${program_name}.js qtloader.js)
+    file(SHA256 ${program_dir}/${part} hash)
+    string(APPEND program_fingerprint ${hash})
+endforeach()
+string(SHA256 program_fingerprint "${program_fingerprint}")
+string(SUBSTRING ${program_fingerprint} 0 16 PROGRAM_ID)
+set(PROGRAM_WASM dimerello-${PROGRAM_ID}.wasm)
+set(PROGRAM_JS dimerello-${PROGRAM_ID}.js)
+set(LOADER_JS qtloader-${PROGRAM_ID}.js)
+file(COPY_FILE ${program_dir}/${program_name}.wasm ${SITE}/${PROGRAM_WASM})
+file(COPY_FILE ${program_dir}/${program_name}.js ${SITE}/${PROGRAM_JS})
+file(COPY_FILE ${program_dir}/qtloader.js ${SITE}/${LOADER_JS})
+file(COPY ${ICON_SVG} ${ICONS_DIR}/icon-180.png ${ICONS_DIR}/icon-192.png
     ${ICONS_DIR}/icon-512.png DESTINATION ${SITE})
 file(COPY_FILE ${LICENSE} ${SITE}/COPYING.txt)
 file(COPY_FILE ${FONTS_LICENSE} ${SITE}/COPYING-fonts.txt)
 
 # The page shows the download's progress against the program's size.
-file(SIZE ${SITE}/dimerello.wasm WASM_BYTES)
+file(SIZE ${SITE}/${PROGRAM_WASM} WASM_BYTES)
 configure_file(${PAGE_SOURCES}/index.html.in ${SITE}/index.html @ONLY)
 configure_file(${PAGE_SOURCES}/dimerello.webmanifest.in ${SITE}/dimerello.webmanifest @ONLY)
 
 # The service worker keeps every file of this build under a name of its own: a new build
 # is a new service worker, which replaces the files that an older one kept.
-set(kept index.html dimerello.js dimerello.wasm qtloader.js dimerello.webmanifest icon.svg
+set(kept index.html ${PROGRAM_JS} ${PROGRAM_WASM} ${LOADER_JS} dimerello.webmanifest icon.svg
     icon-180.png icon-192.png icon-512.png)
 set(fingerprint "")
 foreach(file IN LISTS kept)
@@ -35,7 +49,7 @@ configure_file(${PAGE_SOURCES}/service-worker.js.in ${SITE}/service-worker.js @O
 
 # Copies that servers able to send them compressed send as they are (nginx's gzip_static
 # and brotli_static, Apache's MultiViews or rewrite rules).
-foreach(file index.html dimerello.js dimerello.wasm qtloader.js dimerello.webmanifest
+foreach(file index.html ${PROGRAM_JS} ${PROGRAM_WASM} ${LOADER_JS} dimerello.webmanifest
         service-worker.js icon.svg)
     execute_process(COMMAND ${BROTLI} --force --keep --best ${SITE}/${file}
         COMMAND_ERROR_IS_FATAL ANY)
