@@ -18,9 +18,12 @@ windows_test_packages=(wine wine64 xvfb xauth xdotool x11-xserver-utils imagemag
 # Building for the web, on Debian 13 (in a Debian 13 root on Debian 12): Emscripten, Qt's
 # source through apt and patch, the fonts the page carries, brotli for the compressed copies.
 web_packages=(emscripten dpkg-dev patch fonts-liberation2 brotli)
-# Testing it: Debian's Chromium driven through its DevTools protocol, from Python, which
-# also serves the page and reads the screenshots.
-web_test_packages=(chromium python3 python3-websocket python3-pil)
+# Testing it in three engines, from Python, which also serves the page and reads the
+# screenshots: Debian's Chromium through its DevTools protocol, Firefox ESR through WebDriver
+# BiDi, and WebKitGTK's MiniBrowser through WebKitWebDriver on a virtual X screen, with real
+# X input (xdotool) and the X screen's pictures (ImageMagick).
+web_test_packages=(chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 xvfb xdotool
+    imagemagick python3 python3-websocket python3-pil)
 
 case "${1:-run}" in
 run) wanted=("${run_packages[@]}") ;;

@@ -1,14 +1,30 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the web page (scripts/web.sh) and drives it in Debian's headless Chromium as a
-# learner would, served from 127.0.0.1. Screenshots go to build-web-test/.
+# Builds the web page (scripts/web.sh), and beside it the bench's bare window as another
+# build's page for the update tests, and drives the page as a learner would, served from
+# 127.0.0.1, in each browser engine: Debian's headless Chromium and Firefox ESR, and
+# WebKitGTK (the engine of Safari) on a virtual X screen. Screenshots go to
+# build-web-test/ENGINE/.
 # Usage: web-test.sh [unittest arguments, such as a test's name]
+# (the engines are $DIMERELLO_WEB_ENGINES if set: "chromium firefox webkit" by default)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/web.sh" -DDIMERELLO_WERROR=ON
+"$top/scripts/web.sh" --target web --target web_bare_window -DDIMERELLO_WERROR=ON \
+    -DDIMERELLO_BENCHMARKS=ON
 "$top/scripts/deps.sh" web-test
 site=${DIMERELLO_WEB_DIR:-$top/build-web}
+other=${DIMERELLO_WASM_BUILD_DIR:-$top/build-wasm}/web-bare-window
 artefacts=$top/build-web-test
 rm -rf "$artefacts"
-# Debian's own Python, which has the packages above, whatever else is first on the PATH.
-/usr/bin/python3 "$top/tests/web/test_page.py" "$site" "$artefacts" "$@"
+# Every engine runs, whichever fails first.
+failed=()
+for engine in ${DIMERELLO_WEB_ENGINES:-chromium firefox webkit}; do
+    echo "== $engine"
+    # Debian's own Python, which has the packages above, whatever else is first on the PATH.
+    /usr/bin/python3 "$top/tests/web/test_page.py" "$engine" "$site" "$other" \
+        "$artefacts/$engine" "$@" || failed+=("$engine")
+done
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "The web page failed in: ${failed[*]}" >&2
+    exit 1
+fi

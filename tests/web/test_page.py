@@ -1,23 +1,30 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Drives the web page of Dimerello in Debian's headless Chromium as a learner would: the
-mouse, a finger and the keys, on the page served from 127.0.0.1, and judges from
-screenshots, from Qt's window frames in the page and from what the page gives screen
-readers.
+"""Drives the web page of Dimerello in a browser as a learner would: the mouse, a finger and
+the keys, on the page served from 127.0.0.1, and judges from screenshots, from Qt's window
+frames in the page and from what the page gives screen readers. The same paths run in each
+engine, as far as its driver can go: chromium, firefox or webkit (WebKitGTK).
 
-Usage: test_page.py SITE_DIR ARTEFACTS_DIR [unittest arguments...]
+Usage: test_page.py ENGINE SITE_DIR OTHER_SITE_DIR ARTEFACTS_DIR [unittest arguments...]
+(OTHER_SITE_DIR holds another build's page, which replaces this one on the server in the
+update tests.)
 """
+import importlib
 import math
+import os
 import pathlib
 import re
 import shutil
 import sys
 import tempfile
+import time
 import unittest
 
-from browser import Browser, Server, wait_for
+from browser import Server, wait_for
 
-SITE, ARTEFACTS = (pathlib.Path(a).resolve() for a in sys.argv[1:3])
+ENGINE = sys.argv[1]
+Browser = importlib.import_module(ENGINE).Browser
+SITE, OTHER_SITE, ARTEFACTS = (pathlib.Path(a).resolve() for a in sys.argv[2:5])
 BLUE, YELLOW = (0, 84, 227), (255, 255, 0)
 # The exercise window's client area and its labels, in Qt's logical pixels, from the form.
 EXERCISE = (607, 393)
@@ -56,6 +63,12 @@ WINDOWS = """(() => {
       };
     });
 })()"""
+
+
+def needs(*abilities):
+    """Runs a test, or a class of them, only in the engines whose driver can do all of it."""
+    missing = set(abilities) - Browser.can
+    return unittest.skipIf(missing, f"{ENGINE}'s driver cannot: {', '.join(sorted(missing))}")
 
 
 class PageTest(unittest.TestCase):
@@ -149,7 +162,9 @@ class WholeAndSharp(PageTest):
         self.assertFalse(window["icon"])
         self.assertLessEqual(abs((x + width / 2) - self.width / 2), 1)
         image = self.shot("window")
-        # The first label's blue ends at its edges, to the device pixel.
+        # The first label's blue ends at its edges, to the device pixel. Where the window's
+        # size is no whole number of device pixels (607 x 393 at 1.5), Firefox scales the
+        # picture that much: the edge's pixel takes a few hundredths of its neighbour.
         r = self.ratio
         left0, top0 = window["client"][0] * r, window["client"][1] * r
         lx, ly, lw, lh = LABELS["Decina"]
@@ -161,20 +176,25 @@ class WholeAndSharp(PageTest):
                                (math.floor(right) - 1, math.floor(bottom) - 1, BLUE),
                                (math.ceil(right), math.floor(bottom) - 1, YELLOW),
                                (math.floor(right) - 1, math.ceil(bottom), YELLOW)):
-            self.assertEqual(image.getpixel((px, py)), colour, f"at {px},{py}")
+            seen = image.getpixel((px, py))
+            self.assertLessEqual(max(abs(a - b) for a, b in zip(seen, colour)), 20,
+                                 f"at {px},{py}: {seen} for {colour}")
 
     def test_window(self):
         self.check_window()
 
 
+@needs("ratios")
 class WholeAndSharpAtOneAndAHalf(WholeAndSharp):
     ratio = 1.5
 
 
+@needs("ratios")
 class WholeAndSharpAtTwo(WholeAndSharp):
     ratio = 2
 
 
+@needs("ratios")
 class WholeAndSharpAtThree(WholeAndSharp):
     ratio = 3
 
@@ -199,15 +219,11 @@ class Answering(PageTest):
     def test_accented_letters(self):
         # From a key of its own (an Italian keyboard), from an on-screen keyboard, and
         # composed from a dead key (an international one).
-        ways = {
-            "key": lambda: self.browser.type("Unità"),
-            "on-screen": lambda: (self.browser.type("Unit"),
-                                  self.browser.page("Input.insertText", text="à")),
-            "composed": lambda: (self.browser.type("Unit"),
-                                 self.browser.page("Input.imeSetComposition", text="`",
-                                                   selectionStart=1, selectionEnd=1),
-                                 self.browser.page("Input.insertText", text="à")),
-        }
+        ways = {"key": lambda: self.browser.type("Unità")}
+        if "input-method" in Browser.can:
+            ways["on-screen"] = lambda: (self.browser.type("Unit"), self.browser.insert_text("à"))
+            ways["composed"] = lambda: (self.browser.type("Unit"), self.browser.compose("`"),
+                                        self.browser.insert_text("à"))
         for name, typing in ways.items():
             with self.subTest(name):
                 self.browser.click(*self.at(LABELS["Unità"]))
@@ -219,8 +235,64 @@ class Answering(PageTest):
                 self.wait_gone("Rifletti")
                 wait_for(lambda: self.label_text("Unità") == "Unità", "the label written")
 
+    @needs("touch", "new-document-script")
+    def test_field_focused_within_the_tap(self):
+        # Safari on an iPad raises its keyboard only for a text element focused while the
+        # learner's own tap is being delivered. Each focus the page gives is noted with the
+        # event being delivered at the time (the page's own listeners are wrapped before Qt
+        # adds them).
+        noted = self.browser.add_script_on_new_document("""
+          window.focusedDuring = [];
+          let delivering = null;
+          const listeners = new WeakMap();
+          const add = EventTarget.prototype.addEventListener;
+          const remove = EventTarget.prototype.removeEventListener;
+          EventTarget.prototype.addEventListener = function (kind, listener, options) {
+            if (listener && !listeners.has(listener))
+              listeners.set(listener, function (event) {
+                const outer = delivering;
+                delivering = event.type;
+                try {
+                  return typeof listener === "function" ? listener.call(this, event)
+                                                        : listener.handleEvent(event);
+                } finally {
+                  delivering = outer;
+                }
+              });
+            return add.call(this, kind, listeners.get(listener) || listener, options);
+          };
+          EventTarget.prototype.removeEventListener = function (kind, listener, options) {
+            return remove.call(this, kind, listeners.get(listener) || listener, options);
+          };
+          const focus = HTMLElement.prototype.focus;
+          HTMLElement.prototype.focus = function (...options) {
+            focusedDuring.push([this.tagName, delivering]);
+            return focus.apply(this, options);
+          };""")
+        try:
+            self.browser.reload()
+            self.exercise = self.wait_for_window("Dimerello")
+            focused = lambda: self.browser.evaluate(
+                "focusedDuring.splice(0).filter(([tag]) => tag === 'INPUT')")
+            focused()
+            self.browser.touch(*self.at(LABELS["Decina"]))
+            box = self.wait_for_window("Rifletti")
+            opening = wait_for(focused, "the field's focus")
+            field = next(t for t in box["texts"] if t["tag"] == "input")
+            self.browser.touch(*self.at(field["box"], box))
+            tapped = wait_for(focused, "the field's focus on a tap")
+            print(f"\n  a tap on a label: the field is focused during {opening};"
+                  f" a tap on the field: during {tapped}", file=sys.stderr)
+            self.assertIn(["INPUT", "pointerup"], opening)
+            self.assertIn(["INPUT", "pointerup"], tapped)
+            self.browser.type("Decina")
+            self.browser.enter()
+            self.wait_for_text("Esatto")
+        finally:
+            self.browser.remove_script_on_new_document(noted)
+
     def test_context_menu(self):
-        for name in ("mouse", "touch"):
+        for name in ("mouse", "touch") if "touch" in Browser.can else ("mouse",):
             with self.subTest(name):
                 before = len(self.windows())
                 x, y = self.at(LABELS["Decina"])
@@ -229,8 +301,6 @@ class Answering(PageTest):
                     self.browser.click(x, y, button="right")
                     wait_for(opened, "the context menu")
                 else:
-                    self.browser.page("Emulation.setTouchEmulationEnabled", enabled=True,
-                                      maxTouchPoints=5)
                     self.browser.touch(x, y, hold=opened)
                 menu = next(w for w in self.windows() if w["title"] in (None, ""))
                 self.shot("menu-" + name)
@@ -244,6 +314,84 @@ class Answering(PageTest):
                 self.browser.enter()
                 self.wait_text_gone("sbagliato")
                 self.assertEqual(self.label_text("Decina"), "")
+
+
+class Announcements(PageTest):
+    """What a screen reader hears as each box opens: the page's polite live region says its
+    caption and text, and the focus stays where the learner types."""
+
+    def announced(self):
+        return self.browser.evaluate(
+            '[...document.getElementById("announcer").children].map(p => p.textContent)')
+
+    def wait_announced(self, *texts):
+        wait_for(lambda: self.announced() == list(texts), f"{texts} announced")
+
+    def test_each_box_announced(self):
+        self.browser.click(*self.at(LABELS["Decina"]))
+        self.wait_for_window("Rifletti")
+        self.wait_announced("Rifletti", "Scrivi che cosa indica!")
+        self.browser.type("Unità")
+        self.browser.enter()
+        self.wait_for_text(" Hai sbagliato, riprova")
+        self.wait_announced("Dimerello", " Hai sbagliato, riprova")
+        self.browser.enter()
+        self.wait_text_gone(" Hai sbagliato, riprova")
+        # The same verdict again is new words for the screen reader: new paragraphs.
+        self.browser.evaluate('document.getElementById("announcer").firstChild.id = "said"')
+        self.answer("Unità", "Decina", " Hai sbagliato, riprova")
+        self.assertEqual(self.announced(), ["Dimerello", " Hai sbagliato, riprova"])
+        self.assertFalse(self.browser.evaluate('!!document.getElementById("said")'))
+
+
+@needs("touch-cancel")
+class CancelledTouch(PageTest):
+    """The system takes a touch over (a swipe from the screen's edge, a call, a palm it
+    rejects) and the browser cancels it: the touch does nothing, and the next tap answers."""
+
+    def menu(self):
+        return next((w for w in self.windows() if w["title"] in (None, "")), None)
+
+    def tap_answers(self, term="Unità"):
+        self.browser.touch(*self.at(LABELS[term]))
+        self.wait_for_window("Rifletti")
+        self.assertIsNone(self.menu())
+        self.browser.type(term)
+        self.browser.enter()
+        self.wait_for_text("Esatto")
+        self.browser.enter()
+        self.wait_gone("Rifletti")
+        wait_for(lambda: self.label_text(term) == term, "the label written")
+
+    def test_on_a_label(self):
+        self.browser.cancel_touch(*self.at(LABELS["Decina"]))
+        self.tap_answers()
+        self.assertEqual(self.label_text("Decina"), "")
+
+    def test_after_a_long_press(self):
+        self.browser.cancel_touch(*self.at(LABELS["Decina"]), hold=self.menu)
+        wait_for(lambda: not self.menu(), "the menu to close")
+        self.tap_answers()
+
+    def test_on_the_menu(self):
+        self.browser.click(*self.at(LABELS["Decina"]), button="right")
+        left, top = wait_for(self.menu, "the context menu")["client"][:2]
+        self.browser.cancel_touch(left + 20, top + 12)
+        wait_for(lambda: not self.menu(), "the menu to close")
+        self.tap_answers()
+        self.assertEqual(self.label_text("Decina"), "")
+
+    def test_in_the_input_box(self):
+        self.browser.click(*self.at(LABELS["Decina"]))
+        box = self.wait_for_window("Rifletti")
+        x, y, width, height = box["client"]
+        self.browser.cancel_touch(x + width / 2, y + height / 2)
+        self.browser.type("Decina")
+        self.browser.enter()
+        self.wait_for_text("Esatto")
+        self.browser.enter()
+        self.wait_gone("Rifletti")
+        self.tap_answers()
 
 
 class Quiz(PageTest):
@@ -283,6 +431,7 @@ class Windows(PageTest):
         self.wait_for_window("Dimerello")
 
 
+@needs("service-worker")
 class Offline(PageTest):
     def test_second_visit_without_network(self):
         # A server of its own, to be stopped.
@@ -294,11 +443,12 @@ class Offline(PageTest):
                 "navigator.serviceWorker.ready.then(r => !!r.active)"), "the service worker")
         finally:
             server.stop()
-        self.browser.page("Page.reload")
+        self.browser.reload()
         self.wait_for_window("Dimerello")
         self.shot("offline")
 
 
+@needs("phone")
 class Phone(PageTest):
     """A phone held upright: the page is shown reduced, the window whole."""
 
@@ -323,6 +473,7 @@ class Phone(PageTest):
         self.assertLess(max(yellow), image.width - 1)
 
 
+@needs("accessibility-tree")
 class ScreenReader(PageTest):
     """What the page gives a screen reader: Chromium's accessibility tree."""
 
@@ -356,6 +507,31 @@ class ScreenReader(PageTest):
         self.assertIn(("button", "OK", "", ""), nodes)
         self.assertIn(("button", "Decina", "Etichetta blu 1 di 5, in alto a sinistra", ""), nodes)
 
+    def test_boxes_in_a_polite_live_region(self):
+        self.browser.click(*self.at(LABELS["Decina"]))
+        self.wait_for_window("Rifletti")
+        self.browser.type("Decina")
+        self.browser.enter()
+        self.wait_for_text("Esatto")
+
+        def region():
+            tree = {node["nodeId"]: node for node in
+                    self.browser.page("Accessibility.getFullAXTree")["nodes"]}
+            live = [node for node in tree.values() if any(
+                p["name"] == "live" and p["value"]["value"] == "polite"
+                for p in node.get("properties", ()))]
+            texts, todo = [], [child for node in live for child in node.get("childIds", ())]
+            while todo:
+                node = tree[todo.pop(0)]
+                if node["role"]["value"] == "StaticText":
+                    texts.append(node["name"]["value"])
+                todo[:0] = node.get("childIds", ())
+            return [node["role"]["value"] for node in live], texts
+
+        roles, texts = wait_for(lambda: (lambda r: r[1] == ["Dimerello", "Esatto"] and r)(region()),
+                                "the verdict in the live region")
+        self.assertEqual(roles, ["status"])
+
     def test_label_pressed_by_screen_reader(self):
         # A screen reader presses a label's button for the learner: the input box opens,
         # as for a click.
@@ -367,6 +543,88 @@ class ScreenReader(PageTest):
         self.browser.type("Unità")
         self.browser.enter()
         self.wait_for_text("Esatto")
+
+
+def program_file(site):
+    """The file name of the program that a build's page runs."""
+    return next(pathlib.Path(site).glob("dimerello-*.wasm")).name
+
+
+def serve_copy(site, folder, age):
+    """Puts a build's page in folder, as a server holds it: files last changed age seconds
+    ago, which a browser keeps as fresh for a tenth of that where the server sends no
+    Cache-Control."""
+    shutil.rmtree(folder, ignore_errors=True)
+    shutil.copytree(site, folder)
+    changed = time.time() - age
+    for file in pathlib.Path(folder).rglob("*"):
+        os.utime(file, (changed, changed))
+
+
+@needs("service-worker")
+class Update(unittest.TestCase):
+    """A school puts a new build in the folder that its plain static server serves."""
+
+    DAY = 24 * 3600
+
+    def setUp(self):
+        self.folder = pathlib.Path(tempfile.mkdtemp(prefix="dimerello-server-")) / "site"
+        self.server = None
+        self.browser = Browser()
+        self.browser.screen(1024, 768)
+
+    def tearDown(self):
+        self.browser.close()
+        if self.server:
+            self.server.stop()
+        shutil.rmtree(self.folder.parent)
+
+    def program(self):
+        """Which build's program the page shows, once one is whole on the screen: the
+        exercise, or the other build's bare window; or that the page failed."""
+        return self.browser.evaluate("""(() => {
+          const failed = document.getElementById("failed");
+          if (!failed)
+            return null;
+          if (!failed.hidden)
+            return "failed";
+          const host = document.getElementById("qt-shadow-container");
+          if (!host || !host.shadowRoot || !document.getElementById("notice").hidden)
+            return null;
+          const names = [...host.shadowRoot.querySelectorAll(".qt-window")]
+            .filter(w => w.style.display !== "none")
+            .map(w => (w.querySelector(".title-bar .window-name") || {}).textContent);
+          return names.includes("Dimerello") ? "exercise" : names.length ? "other" : null;
+        })()""")
+
+    def kept_page(self):
+        """The page that the service worker keeps, and the names of its stores."""
+        return self.browser.evaluate("""(async () => [await caches.keys(),
+            await (await caches.match("./index.html")).text()])()""")
+
+    def test_new_build_reaches_every_visit_whole(self):
+        serve_copy(SITE, self.folder, 2 * self.DAY)
+        self.server = Server(self.folder)
+        self.browser.open(self.server.url)
+        self.assertEqual(wait_for(self.program, "the exercise"), "exercise")
+        wait_for(lambda: self.browser.evaluate(
+            "navigator.serviceWorker.ready.then(r => !!r.active && !!navigator.serviceWorker.controller)"),
+            "the service worker")
+
+        serve_copy(OTHER_SITE, self.folder, self.DAY)
+        seen = []
+        for visit in range(3):
+            self.browser.open(self.server.url)
+            seen.append(wait_for(self.program, f"a program on visit {visit + 1}", 60))
+            self.browser.screenshot(ARTEFACTS / f"Update-visit-{visit + 1}.png")
+        print(f"\n  visits after the update showed: {', '.join(seen)}", file=sys.stderr)
+        # The first visit may still show the kept build, whole; the new one within two.
+        self.assertIn(seen[0], ("exercise", "other"))
+        self.assertEqual(seen[1:], ["other", "other"])
+        # Once the new build has started, the older build's store goes.
+        stores, page = wait_for(lambda: (lambda kept: len(kept[0]) == 1 and kept)(
+            self.kept_page()), "one store")
+        self.assertIn(program_file(OTHER_SITE), page)
 
 
 class Loading(unittest.TestCase):
@@ -385,6 +643,7 @@ class Loading(unittest.TestCase):
         return self.browser.evaluate(
             f'(e => e && !e.hidden && e.innerText)(document.getElementById("{part}"))')
 
+    @needs("network")
     def test_progress(self):
         server = Server(SITE)
         try:
@@ -397,7 +656,7 @@ class Loading(unittest.TestCase):
             self.assertIn("Caricamento", self.notice("loading"))
             received, total = (float(g.replace(",", ".")) for g in shown.groups())
             self.assertLess(received, total)
-            self.assertAlmostEqual(total, (SITE / "dimerello.wasm").stat().st_size / 1e6, 1)
+            self.assertAlmostEqual(total, (SITE / program_file(SITE)).stat().st_size / 1e6, 1)
             self.browser.page("Network.emulateNetworkConditions", offline=False, latency=0,
                               downloadThroughput=-1, uploadThroughput=-1)
             wait_for(lambda: self.browser.evaluate('document.getElementById("notice").hidden'),
@@ -413,11 +672,13 @@ class Loading(unittest.TestCase):
             "no WebAssembly": ("delete window.WebAssembly;", None,
                                "Questo browser non può aprire Dimerello."),
             # A server that lost the program.
-            "no program": ("", "dimerello.wasm",
+            "no program": ("", program_file(SITE),
                            "Non è stato possibile scaricare Dimerello."),
         }
         for name, (script, missing, message) in cases.items():
             with self.subTest(name):
+                if script and "new-document-script" not in Browser.can:
+                    self.skipTest(f"{ENGINE}'s driver cannot: new-document-script")
                 folder = pathlib.Path(tempfile.mkdtemp(prefix="dimerello-site-"))
                 shutil.copytree(SITE, folder, dirs_exist_ok=True)
                 for file in folder.glob(f"{missing}*") if missing else ():
@@ -426,8 +687,7 @@ class Loading(unittest.TestCase):
                 added = None
                 try:
                     if script:
-                        added = self.browser.page("Page.addScriptToEvaluateOnNewDocument",
-                                                  source=script)["identifier"]
+                        added = self.browser.add_script_on_new_document(script)
                     self.browser.open(server.url)
                     text = wait_for(lambda: self.notice("failed"), "the message")
                     self.assertIn(message, text)
@@ -435,12 +695,11 @@ class Loading(unittest.TestCase):
                     self.browser.screenshot(ARTEFACTS / f"Loading-{name.replace(' ', '-')}.png")
                 finally:
                     if added:
-                        self.browser.page("Page.removeScriptToEvaluateOnNewDocument",
-                                          identifier=added)
+                        self.browser.remove_script_on_new_document(added)
                     server.stop()
                     shutil.rmtree(folder)
 
 
 if __name__ == "__main__":
     ARTEFACTS.mkdir(parents=True, exist_ok=True)
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
+    unittest.main(argv=[sys.argv[0]] + sys.argv[5:], verbosity=2)

@@ -1,0 +1,201 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""What the page's tests share whatever the browser: a static web server on 127.0.0.1
+that sends the page's files as a web server with compression does (the brotli or gzip copy
+that the browser accepts, with the right media types), waiting for a condition, and what a
+browser's driver offers the tests (chromium.py, firefox.py, webkit.py)."""
+import http.server
+import io
+import itertools
+import json
+import pathlib
+import re
+import subprocess
+import threading
+import time
+
+import websocket
+from PIL import Image
+
+WAIT = 30.0
+
+MEDIA_TYPES = {
+    ".html": "text/html; charset=utf-8",
+    ".js": "text/javascript; charset=utf-8",
+    ".wasm": "application/wasm",
+    ".webmanifest": "application/manifest+json",
+    ".svg": "image/svg+xml",
+    ".png": "image/png",
+    ".txt": "text/plain; charset=utf-8",
+}
+
+
+def wait_for(condition, what, timeout=WAIT):
+    """Waits until condition() gives a true value, and returns it."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("waited in vain for " + what)
+        time.sleep(0.05)
+
+
+class _Handler(http.server.BaseHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        path = self.path.split("?", 1)[0]
+        if path.endswith("/"):
+            path += "index.html"
+        file = (self.server.root / path.lstrip("/")).resolve()
+        if self.server.root not in file.parents or not file.is_file():
+            self.send_error(404)
+            return
+        accepted = self.headers.get("Accept-Encoding", "")
+        body, encoding = file.read_bytes(), None
+        for name, suffix in (("br", ".br"), ("gzip", ".gz")):
+            compressed = file.with_name(file.name + suffix)
+            if self.server.compress and re.search(rf"\b{name}\b", accepted) and compressed.is_file():
+                body, encoding = compressed.read_bytes(), name
+                break
+        self.send_response(200)
+        self.send_header("Content-Type", MEDIA_TYPES.get(file.suffix, "application/octet-stream"))
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Last-Modified", self.date_time_string(int(file.stat().st_mtime)))
+        if encoding:
+            self.send_header("Content-Encoding", encoding)
+        self.end_headers()
+        self.wfile.write(body)
+        with self.server.lock:
+            self.server.sent += len(body)
+
+
+class Server:
+    """Serves a folder on 127.0.0.1 until stopped; stopping it takes the page offline. As a
+    plain static server does, it sends Last-Modified and no Cache-Control."""
+
+    def __init__(self, root, compress=True):
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), _Handler)
+        self.httpd.root = pathlib.Path(root).resolve()
+        self.httpd.compress = compress
+        self.httpd.sent = 0
+        self.httpd.lock = threading.Lock()
+        self.url = f"http://127.0.0.1:{self.httpd.server_port}/"
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def take_sent(self):
+        """The bytes of the files sent since the last call, as they went on the wire."""
+        with self.httpd.lock:
+            sent, self.httpd.sent = self.httpd.sent, 0
+        return sent
+
+    def stop(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+def start(command, listening, **options):
+    """Starts a browser and returns it with the address that it prints once it listens
+    (the first group of the pattern listening)."""
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                               text=True, **options)
+    for line in process.stderr:
+        found = re.search(listening, line)
+        if found:
+            # The rest of what it prints is read, so that it never waits on a full pipe.
+            threading.Thread(target=lambda: [None for _ in process.stderr], daemon=True).start()
+            return process, found.group(1)
+    raise RuntimeError(f"{command[0]} did not start")
+
+
+def stop(process):
+    try:
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+class Channel:
+    """Commands to a browser over a WebSocket, each answered by a reply with its number.
+    Sent without an Origin header, which Firefox refuses."""
+
+    def __init__(self, address):
+        self.socket = websocket.create_connection(address, timeout=WAIT, suppress_origin=True)
+        self.ids = itertools.count(1)
+        self.replies = {}
+        self.lock = threading.Lock()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        while True:
+            try:
+                message = json.loads(self.socket.recv())
+            except Exception:
+                return
+            # Events (console messages and the like) are not needed: only replies are kept.
+            if message.get("id") is not None:
+                with self.lock:
+                    self.replies[message["id"]] = message
+
+    def send(self, method, **fields):
+        """Sends a command and returns the whole reply."""
+        number = next(self.ids)
+        self.socket.send(json.dumps(dict(fields, id=number, method=method)))
+        return wait_for(lambda: self.replies.pop(number, None), method)
+
+    def close(self):
+        self.socket.close()
+
+
+class Engine:
+    """One browser with a profile of its own and one page in it, as the tests drive it:
+    points are in CSS pixels of the page. Each engine says what else its driver can do
+    (`can`): the tests that need more than the learner's path ask for it."""
+
+    name = ""
+    can = frozenset()
+
+    def screen(self, width, height, ratio=1, mobile=False):
+        """Gives the page a screen of width x height CSS pixels at a device pixel ratio."""
+        raise NotImplementedError
+
+    def open(self, url):
+        raise NotImplementedError
+
+    def reload(self):
+        raise NotImplementedError
+
+    def evaluate(self, expression):
+        """The value of a script expression (awaited if a promise), as JSON gives it."""
+        raise NotImplementedError
+
+    def png(self):
+        """The page as the learner sees it, in device pixels, as PNG bytes."""
+        raise NotImplementedError
+
+    def click(self, x, y, button="left"):
+        raise NotImplementedError
+
+    def touch(self, x, y, hold=None):
+        """A tap, or a finger held until hold() gives a true value."""
+        raise NotImplementedError
+
+    def type(self, text):
+        """Types text on a keyboard that has each of its letters on a key of its own."""
+        raise NotImplementedError
+
+    def enter(self):
+        raise NotImplementedError
+
+    def close(self):
+        raise NotImplementedError
+
+    def screenshot(self, path=None):
+        data = self.png()
+        if path:
+            pathlib.Path(path).write_bytes(data)
+        return Image.open(io.BytesIO(data)).convert("RGB")

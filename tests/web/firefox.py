@@ -1,0 +1,116 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Firefox ESR, headless, driven through WebDriver BiDi, which Firefox speaks itself: no
+geckodriver is needed."""
+import base64
+import json
+import pathlib
+import shutil
+import tempfile
+
+from browser import Channel, Engine, start, stop, wait_for
+
+# A quiet profile: no first-run pages, no updates or reports over this machine's closed
+# network; touch events for the touch tests.
+PREFERENCES = {
+    "browser.shell.checkDefaultBrowser": False,
+    "browser.startup.homepage_override.mstone": "ignore",
+    "datareporting.policy.dataSubmissionEnabled": False,
+    "app.update.disabledForTesting": True,
+    "browser.region.network.url": "",
+    "dom.w3c_touch_events.enabled": 1,
+}
+
+KEYS = {"\n": "\uE007"}
+
+
+class Browser(Engine):
+    name = "firefox"
+    can = frozenset({"ratios", "touch", "new-document-script", "service-worker"})
+
+    def __init__(self):
+        self.profile = tempfile.mkdtemp(prefix="dimerello-firefox-")
+        pathlib.Path(self.profile, "user.js").write_text("".join(
+            f"user_pref({json.dumps(name)}, {json.dumps(value)});\n"
+            for name, value in PREFERENCES.items()))
+        self.process, address = start(
+            ["firefox-esr", "--headless", "--no-remote", "--profile", self.profile,
+             "--remote-debugging-port", "0", "about:blank"],
+            r"WebDriver BiDi listening on (ws://\S+)")
+        self.channel = Channel(address + "/session")
+        self.call("session.new", capabilities={})
+        self.context = self.call("browsingContext.getTree")["contexts"][0]["context"]
+
+    def call(self, method, **params):
+        """Sends a command and returns its result."""
+        reply = self.channel.send(method, params=params)
+        if reply.get("type") != "success":
+            raise RuntimeError(f"{method}: {reply.get('error')}: {reply.get('message')}")
+        return reply["result"]
+
+    def close(self):
+        try:
+            self.call("browser.close")
+        except Exception:
+            pass
+        self.channel.close()
+        stop(self.process)
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def evaluate(self, expression):
+        # The value crosses as JSON text: BiDi's own form of values is not needed.
+        result = self.call("script.evaluate", target={"context": self.context}, awaitPromise=True,
+                           expression=f"(async () => JSON.stringify(await ({expression})))()")
+        if result["type"] != "success":
+            raise RuntimeError(f"{expression}: {result['exceptionDetails']}")
+        text = result["result"].get("value")
+        return None if text is None else json.loads(text)
+
+    def screen(self, width, height, ratio=1, mobile=False):
+        self.call("browsingContext.setViewport", context=self.context,
+                  viewport={"width": width, "height": height}, devicePixelRatio=ratio)
+
+    def open(self, url):
+        self.call("browsingContext.navigate", context=self.context, url=url, wait="none")
+
+    def reload(self):
+        self.call("browsingContext.reload", context=self.context, wait="none")
+
+    def add_script_on_new_document(self, source):
+        return self.call("script.addPreloadScript", functionDeclaration=f"() => {{ {source} }}",
+                         contexts=[self.context])["script"]
+
+    def remove_script_on_new_document(self, script):
+        self.call("script.removePreloadScript", script=script)
+
+    def png(self):
+        return base64.b64decode(self.call("browsingContext.captureScreenshot",
+                                          context=self.context)["data"])
+
+    def _pointer(self, kind, actions):
+        self.call("input.performActions", context=self.context, actions=[{
+            "type": "pointer", "id": kind, "parameters": {"pointerType": kind},
+            "actions": actions}])
+
+    def click(self, x, y, button="left"):
+        number = {"left": 0, "right": 2}[button]
+        self._pointer("mouse", [{"type": "pointerMove", "x": round(x), "y": round(y)},
+                                {"type": "pointerDown", "button": number},
+                                {"type": "pointerUp", "button": number}])
+
+    def touch(self, x, y, hold=None):
+        self._pointer("touch", [{"type": "pointerMove", "x": round(x), "y": round(y)},
+                                {"type": "pointerDown", "button": 0}])
+        if hold:
+            wait_for(hold, "the held finger's effect")
+        self._pointer("touch", [{"type": "pointerUp", "button": 0}])
+
+    def type(self, text):
+        actions = []
+        for letter in text:
+            key = KEYS.get(letter, letter)
+            actions += [{"type": "keyDown", "value": key}, {"type": "keyUp", "value": key}]
+        self.call("input.performActions", context=self.context,
+                  actions=[{"type": "key", "id": "keyboard", "actions": actions}])
+
+    def enter(self):
+        self.type("\n")

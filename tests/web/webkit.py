@@ -1,0 +1,145 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""WebKitGTK, the engine of Safari, in its MiniBrowser on a virtual X screen of its own.
+WebKitWebDriver opens pages and runs scripts; the learner's mouse and keys are real X
+events (xdotool), and what the learner sees is read off the X screen: the driver's own
+pointer actions lose the pointer once a context menu has opened."""
+import json
+import os
+import shutil
+import socket
+import subprocess
+import tempfile
+import urllib.request
+
+from browser import WAIT, Engine, stop, wait_for
+
+MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
+SCREEN = (1600, 1200)
+# How many releases of a button or a key the page has seen: X events reach the page a
+# while after they are sent (the first one over a second), so each action waits for its own.
+SEEN = """(() => {
+  if (!window.dimerelloInputSeen) {
+    window.dimerelloInputSeen = { count: 0 };
+    for (const kind of ["pointerup", "keyup"])
+      addEventListener(kind, () => window.dimerelloInputSeen.count++, true);
+  }
+  return window.dimerelloInputSeen.count;
+})()"""
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class Browser(Engine):
+    name = "webkit"
+    can = frozenset({"service-worker"})
+
+    def __init__(self):
+        self.home = tempfile.mkdtemp(prefix="dimerello-webkit-")
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-nolisten", "tcp", "-screen", "0",
+             f"{SCREEN[0]}x{SCREEN[1]}x24"], pass_fds=[write], stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as display:
+            self.env = dict(os.environ, DISPLAY=":" + display.readline().strip(),
+                            HOME=self.home, XDG_CACHE_HOME=self.home, XDG_DATA_HOME=self.home)
+        port = free_port()
+        self.driver = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=self.env,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.address = f"http://127.0.0.1:{port}"
+        options = {"binary": MINIBROWSER, "args": ["--automation"]}
+        self.session = wait_for(lambda: self._new_session(options), "WebKitWebDriver")
+        self.address += "/session/" + self.session
+        self.origin = (0, 0)
+
+    def _new_session(self, options):
+        try:
+            return self._send("POST", "/session", {"capabilities": {"alwaysMatch": {
+                "webkitgtk:browserOptions": options}}})["sessionId"]
+        except OSError:
+            return None
+
+    def _send(self, method, path, body=None):
+        request = urllib.request.Request(
+            self.address + path, method=method,
+            data=None if body is None else json.dumps(body).encode(),
+            headers={"Content-Type": "application/json"})
+        with urllib.request.urlopen(request, timeout=WAIT) as reply:
+            return json.load(reply)["value"]
+
+    def _x(self, *arguments):
+        subprocess.run(["xdotool", *arguments], env=self.env, check=True)
+
+    def _input(self, releases, *arguments):
+        """Sends X input that releases at least that many buttons or keys, and waits until
+        the page has seen them."""
+        before = self.evaluate(SEEN)
+        self._x(*arguments)
+        wait_for(lambda: self.evaluate(SEEN) >= before + releases, "the page to take the input")
+
+    def close(self):
+        try:
+            self._send("DELETE", "")
+        except Exception:
+            pass
+        for process in (self.driver, self.xvfb):
+            process.terminate()
+            stop(process)
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def evaluate(self, expression):
+        script = ("const done = arguments[0];"
+                  f"(async () => JSON.stringify(await ({expression})))()"
+                  ".then(done, error => done(JSON.stringify({thrown: String(error)})));")
+        text = self._send("POST", "/execute/async", {"script": script, "args": []})
+        value = None if text is None else json.loads(text)
+        if isinstance(value, dict) and "thrown" in value:
+            raise RuntimeError(f"{expression}: {value['thrown']}")
+        return value
+
+    def screen(self, width, height, ratio=1, mobile=False):
+        if ratio != 1 or mobile:
+            raise NotImplementedError("MiniBrowser shows pages at 1:1 only")
+        # The window holds the page and MiniBrowser's tool bar above it.
+        self._send("POST", "/window/rect", {"x": 0, "y": 0, "width": width, "height": height})
+        bar = self.evaluate("outerHeight - innerHeight")
+        self._send("POST", "/window/rect",
+                   {"x": 0, "y": 0, "width": width, "height": height + bar})
+        # Where the page stands on the X screen: the pointer, moved over it, says.
+        self.evaluate("""(window.pointerSeen = null, addEventListener("mousemove",
+            e => window.pointerSeen = [e.screenX - e.clientX, e.screenY - e.clientY]), true)""")
+        for x in (width // 2, width // 2 + 1):
+            self._x("mousemove", str(x), str(bar + height // 2))
+        self.origin = tuple(wait_for(lambda: self.evaluate("window.pointerSeen"), "the pointer"))
+
+    def open(self, url):
+        self._send("POST", "/url", {"url": url})
+
+    def reload(self):
+        self._send("POST", "/refresh", {})
+
+    def png(self):
+        # The X screen shows a frame a little after the page has made it.
+        size = self.evaluate("""new Promise(shown => requestAnimationFrame(() =>
+            requestAnimationFrame(() => shown([innerWidth, innerHeight]))))""")
+        return subprocess.run(
+            ["import", "-window", "root", "-crop",
+             f"{size[0]}x{size[1]}+{self.origin[0]}+{self.origin[1]}", "+repage", "png:-"],
+            env=self.env, check=True, capture_output=True).stdout
+
+    def click(self, x, y, button="left"):
+        self._input(1, "mousemove", str(round(x + self.origin[0])),
+                    str(round(y + self.origin[1])), "click", {"left": "1", "right": "3"}[button])
+
+    def touch(self, x, y, hold=None):
+        raise NotImplementedError("no touch screen on the X screen")
+
+    def type(self, text):
+        self._input(len(text), "type", "--delay", "20", text)
+
+    def enter(self):
+        self._input(1, "key", "Return")
