@@ -13,7 +13,8 @@ import statistics
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests" / "web"))
-from browser import Browser, Server, wait_for  # noqa: E402
+from browser import Server, wait_for  # noqa: E402
+from chromium import Browser  # noqa: E402
 
 # The first frame: once the page has handed the screen to the program, the first animation
 # frame in which the middle of a window's canvas is painted. The same for both programs.
