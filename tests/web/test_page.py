@@ -89,7 +89,18 @@ class PageTest(unittest.TestCase):
     def setUp(self):
         self.browser.screen(self.width, self.height, self.ratio, self.mobile)
         self.browser.open(self.server.url)
-        self.exercise = self.wait_for_window("Dimerello")
+        self.exercise = self.wait_placed()
+
+    def wait_placed(self):
+        """Waits for the exercise window in the middle of the page, where the program puts
+        it once it knows its frame (WebKitGTK shows it a little lower first)."""
+        def placed():
+            window = self.window("Dimerello")
+            page = self.browser.evaluate("[innerWidth, innerHeight]")
+            return window if window and all(
+                abs(window["frame"][i] + window["frame"][i + 2] / 2 - page[i] / 2) <= 1
+                for i in (0, 1)) else None
+        return wait_for(placed, "the exercise window in the middle of the page")
 
     def shot(self, name):
         return self.browser.screenshot(ARTEFACTS / f"{type(self).__name__}-{name}.png")
@@ -271,7 +282,7 @@ class Answering(PageTest):
           };""")
         try:
             self.browser.reload()
-            self.exercise = self.wait_for_window("Dimerello")
+            self.exercise = self.wait_placed()
             focused = lambda: self.browser.evaluate(
                 "focusedDuring.splice(0).filter(([tag]) => tag === 'INPUT')")
             focused()
