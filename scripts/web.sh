@@ -11,10 +11,28 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
+inside_clone() { case $(realpath -m "$1")/ in "$top"/*) return 0 ;; *) return 1 ;; esac; }
+
 . /etc/os-release
 if [ "${VERSION_ID%%.*}" -lt 13 ] 2>/dev/null; then
     root=$("$top/scripts/web-root.sh")
     mkdir -p "$root$top"
+    # Only the clone is seen in the root: a build folder elsewhere would be made inside the
+    # root, and is refused; a page asked for elsewhere is put together in the clone and
+    # copied where asked once the build is done.
+    if [ -n "${DIMERELLO_WASM_BUILD_DIR:-}" ] && ! inside_clone "$DIMERELLO_WASM_BUILD_DIR"; then
+        echo "On Debian $VERSION_ID the web build runs in a Debian 13 root that sees only this" \
+            "clone: DIMERELLO_WASM_BUILD_DIR must be inside $top." >&2
+        exit 2
+    fi
+    [ -z "${DIMERELLO_WASM_BUILD_DIR:-}" ] ||
+        DIMERELLO_WASM_BUILD_DIR=$(realpath -m "$DIMERELLO_WASM_BUILD_DIR")
+    asked=
+    if [ -n "${DIMERELLO_WEB_DIR:-}" ]; then
+        asked=$(realpath -m "$DIMERELLO_WEB_DIR")
+        DIMERELLO_WEB_DIR=$asked
+        inside_clone "$asked" || DIMERELLO_WEB_DIR=$top/build-web-staged
+    fi
     # The clone appears in the root at its own path, so that paths printed inside hold
     # outside too. The mounts are undone when the build ends, and are seen by nothing else
     # where a mount namespace of their own can be made (not inside a chroot, where / is no
@@ -23,7 +41,7 @@ if [ "${VERSION_ID%%.*}" -lt 13 ] 2>/dev/null; then
     if unshare --mount --propagation private true 2>/dev/null; then
         isolate=(unshare --mount --propagation private)
     fi
-    exec "${isolate[@]}" bash -c '
+    "${isolate[@]}" bash -c '
         set -e
         root=$1 top=$2
         shift 2
@@ -44,6 +62,14 @@ if [ "${VERSION_ID%%.*}" -lt 13 ] 2>/dev/null; then
             DIMERELLO_WEB_DIR="${DIMERELLO_WEB_DIR:-}" \
             DIMERELLO_WASM_BUILD_DIR="${DIMERELLO_WASM_BUILD_DIR:-}" "$top/scripts/web.sh" "$@"' \
         web-root "$root" "$top" "$@"
+    if [ -n "$asked" ] && [ "$asked" != "$DIMERELLO_WEB_DIR" ]; then
+        rm -rf "$asked"
+        mkdir -p "$(dirname "$asked")"
+        cp -a "$DIMERELLO_WEB_DIR" "$asked"
+        rm -rf "$DIMERELLO_WEB_DIR"
+        echo "the web page is in $asked"
+    fi
+    exit 0
 fi
 
 "$top/scripts/deps.sh" web
