@@ -156,7 +156,6 @@ class Engine:
     points are in CSS pixels of the page. Each engine says what else its driver can do
     (`can`): the tests that need more than the learner's path ask for it."""
 
-    name = ""
     can = frozenset()
 
     def screen(self, width, height, ratio=1, mobile=False):

@@ -10,7 +10,6 @@ from browser import Channel, Engine, start, stop, wait_for
 
 
 class Browser(Engine):
-    name = "chromium"
     can = frozenset({"ratios", "phone", "touch", "touch-cancel", "input-method", "network",
                      "new-document-script", "accessibility-tree", "service-worker"})
 

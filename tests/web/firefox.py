@@ -24,7 +24,6 @@ KEYS = {"\n": "\uE007"}
 
 
 class Browser(Engine):
-    name = "firefox"
     can = frozenset({"ratios", "touch", "new-document-script", "service-worker"})
 
     def __init__(self):

@@ -34,7 +34,6 @@ def free_port():
 
 
 class Browser(Engine):
-    name = "webkit"
     can = frozenset({"service-worker"})
 
     def __init__(self):
