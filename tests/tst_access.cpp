@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <qpa/qwindowsysteminterface.h>
 
 using namespace Qt::StringLiterals;
 
@@ -58,6 +59,9 @@ private Q_SLOTS:
     void dialogTextsReachAssistiveTechnology();
     void longPressOpensTheContextMenu();
     void tapClicks();
+    void cancelledTouchPressesNothing_data();
+    void cancelledTouchPressesNothing();
+    void cancelledTouchOnTheInputBoxPressesNothing();
 
 private:
     PopupMenu *menu() const { return m_driver->form().findChild<PopupMenu *>(u"PopupMenu1"_s); }
@@ -439,6 +443,78 @@ void TestAccess::tapClicks()
     QTRY_VERIFY(script.finished());
     QCOMPARE(asked, u"Rifletti"_s);
     QVERIFY(!menu()->isVisible());
+}
+
+// The system takes the touch over (an edge swipe, a call, a palm) as the platform reports it:
+// Qt cancels the touch and lets the left button go where the finger was.
+static void cancelTouch(QWidget *control, QPointingDevice *screen)
+{
+    QWidget *window = control->window();
+    const QPoint at = control->mapTo(window, control->rect().center());
+    QTest::touchEvent(window->windowHandle(), screen).press(0, at);
+    QWindowSystemInterface::handleTouchCancelEvent<QWindowSystemInterface::SynchronousDelivery>(
+        window->windowHandle(), screen);
+    QCoreApplication::processEvents();
+}
+
+void TestAccess::cancelledTouchPressesNothing_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("Chiudi") << u"BitBtn1"_s;
+    QTest::newRow("Nuovo") << u"cdmPlay"_s;
+    QTest::newRow("Informazioni") << u"Button1"_s;
+    QTest::newRow("a label") << u"LabelCo"_s;
+    QTest::newRow("the selector") << u"ComboBox1"_s;
+}
+
+void TestAccess::cancelledTouchPressesNothing()
+{
+    QFETCH(QString, control);
+    const QStringList labels = m_driver->labelTexts();
+    const int entry = m_driver->selector()->currentIndex();
+    {
+        DialogScript script; // any dialog that comes is unexpected
+        cancelTouch(m_driver->form().findChild<QWidget *>(control), m_touchScreen);
+        QVERIFY(script.unexpected().isEmpty());
+    }
+    QVERIFY(m_driver->form().isVisible());
+    const auto windows = QApplication::topLevelWidgets();
+    QCOMPARE(std::count_if(windows.begin(), windows.end(), [](auto *w) { return w->isVisible(); }),
+             1);
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    QVERIFY(!m_driver->button(u"cdmStop"_s)->isEnabled());
+    QCOMPARE(m_driver->selector()->currentIndex(), entry);
+    QCOMPARE(m_driver->labelTexts(), labels);
+    // The next tap is a tap.
+    tapClicks();
+}
+
+void TestAccess::cancelledTouchOnTheInputBoxPressesNothing()
+{
+    bool stillOpen = false;
+    SeenMessage verdict;
+    DialogScript script;
+    script
+        .then([&](QWidget *dialog) {
+            for (const QString &button : {u"OK"_s, u"Cancel"_s}) {
+                const auto buttons = dialog->findChildren<QPushButton *>();
+                cancelTouch(*std::find_if(buttons.begin(), buttons.end(),
+                                          [&](auto *b) { return b->text() == button; }),
+                            m_touchScreen);
+            }
+            stillOpen = dialog->isVisible();
+            // The learner taps the field again, and types.
+            auto *field = dialog->findChild<QLineEdit *>();
+            const QPoint at = field->mapTo(dialog, field->rect().center());
+            QTest::touchEvent(dialog->windowHandle(), m_touchScreen).press(0, at);
+            QTest::touchEvent(dialog->windowHandle(), m_touchScreen).release(0, at);
+            typeIntoInputBox(dialog, u"Decina"_s);
+        })
+        .then([&](QWidget *dialog) { verdict = readAndDismissMessage(dialog); });
+    clickThroughWindow(m_driver->label(0), Qt::LeftButton);
+    QTRY_VERIFY(script.finished());
+    QVERIFY(stillOpen);
+    QCOMPARE(verdict.text, u"Esatto"_s);
 }
 
 DIMERELLO_TEST_MAIN(TestAccess)

@@ -2,13 +2,11 @@
 #include "platform/AnswerLabel.h"
 
 #include <QAccessibleWidget>
-#include <QApplication>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleHints>
-#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -89,7 +87,6 @@ AnswerLabel::AnswerLabel(QWidget *parent)
     m_longPress.setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
     connect(&m_longPress, &QTimer::timeout, this, [this] {
         m_pressed = false;
-        m_heldOpen = true;
         requestPopupAt(m_touchPos);
     });
 }
@@ -97,14 +94,9 @@ AnswerLabel::AnswerLabel(QWidget *parent)
 void AnswerLabel::mousePressEvent(QMouseEvent *event)
 {
     m_pressed = event->button() == Qt::LeftButton;
-    m_heldOpen = false;
     if (m_pressed && fromTouch(event)) {
         m_touchPos = event->globalPosition().toPoint();
         m_longPress.start();
-        // The system can take a touch over (an edge swipe, a call): the window hears of it
-        // before the button is let go where the finger was.
-        if (QWindow *window = this->window()->windowHandle())
-            window->installEventFilter(this);
     }
     QLabel::mousePressEvent(event);
 }
@@ -119,21 +111,6 @@ void AnswerLabel::mouseReleaseEvent(QMouseEvent *event)
     QLabel::mouseReleaseEvent(event);
     if (click)
         this->click();
-}
-
-bool AnswerLabel::eventFilter(QObject *watched, QEvent *event)
-{
-    // A touch that the system took over is neither a tap nor a long press: the list that
-    // the finger held open closes, as if it had never been opened.
-    if (event->type() == QEvent::TouchCancel) {
-        m_longPress.stop();
-        m_pressed = false;
-        if (QWidget *popup = QApplication::activePopupWidget(); popup && m_heldOpen)
-            popup->close();
-        m_heldOpen = false;
-        watched->removeEventFilter(this);
-    }
-    return QLabel::eventFilter(watched, event);
 }
 
 void AnswerLabel::contextMenuEvent(QContextMenuEvent *event)

@@ -28,14 +28,11 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void requestPopupAt(const QPoint &globalPos) { Q_EMIT popupRequested(this, globalPos, false); }
 
     bool m_pressed = false;
-    // The finger that opened the menu by a long press is still down.
-    bool m_heldOpen = false;
     // A finger held on the label opens the menu instead of clicking.
     QTimer m_longPress;
     QPoint m_touchPos;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Application.h"
 
+#include "platform/CancelledTouch.h"
 #include "platform/Dialogs.h"
 #include "platform/PictureIcon.h"
 #include "platform/WebPage.h"
@@ -72,6 +73,7 @@ Application::Application(int &argc, char **argv)
     // purple and blue, and the earlier Qt versions keep them light.
     styleHints()->setColorScheme(Qt::ColorScheme::Light);
 #endif
+    CancelledTouch::watchApplication();
     // The windows that come next need fonts at once.
     finish();
     WebPage::loadFonts();

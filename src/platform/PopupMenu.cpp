@@ -2,8 +2,6 @@
 #include "platform/PopupMenu.h"
 
 #include <QAction>
-#include <QEvent>
-#include <QWindow>
 
 PopupMenu::PopupMenu(QWidget *parent)
     : QMenu(parent)
@@ -29,23 +27,4 @@ void PopupMenu::popupFor(QWidget *component, const QPoint &globalPos, bool byKey
     popup(globalPos);
     if (byKeyboard && !actions().isEmpty())
         setActiveAction(actions().constFirst());
-    if (QWindow *window = windowHandle())
-        window->installEventFilter(this);
-}
-
-bool PopupMenu::eventFilter(QObject *watched, QEvent *event)
-{
-    // When the system takes over a touch on the list (an edge swipe, a call), the list
-    // closes without a word chosen: the button that Qt then lets go where the finger was
-    // is no choice.
-    if (event->type() == QEvent::TouchCancel) {
-        m_touchCancelled = true;
-        close();
-    } else if (event->type() == QEvent::MouseButtonRelease && m_touchCancelled) {
-        m_touchCancelled = false;
-        return true;
-    } else if (event->type() == QEvent::MouseButtonPress) {
-        m_touchCancelled = false;
-    }
-    return QMenu::eventFilter(watched, event);
 }

@@ -24,10 +24,6 @@ public Q_SLOTS:
     // pointer or a key chooses one.
     void popupFor(QWidget *component, const QPoint &globalPos, bool byKeyboard);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     QPointer<QWidget> m_popupComponent;
-    bool m_touchCancelled = false;
 };
