@@ -4,7 +4,9 @@
 a web server with compression sends it: Dimerello against a bare Qt window built with the
 same Qt and the same options in the same page, in alternating order, each first visit in
 a new browser profile. Prints the bytes sent, the time from navigation to the first frame
-of the window, and the same for a second visit served by the page's service worker.
+of the window, and the same for the later visits served by the page's service worker: with
+the server fast, with the server answering every file 2 seconds late (a crowded school
+line), and with the network down, which is the kept program's limit.
 
 Usage: web_bench.py DIMERELLO_SITE BARE_WINDOW_SITE [ROUNDS]
 """
@@ -43,7 +45,10 @@ PROBE = """
 MARKS = ("dimerello-fetched", "dimerello-compiled", "dimerello-started")
 
 
-def visit(browser, server, marks):
+SLOW_SERVER = 2.0
+
+
+def visit(browser, server, marks, kept=True):
     server.take_sent()
     browser.open(server.url)
     ms = wait_for(lambda: browser.evaluate("window.firstFrameMs"), "the first frame", 120)
@@ -51,9 +56,11 @@ def visit(browser, server, marks):
         marks[mark].append(browser.evaluate(
             f'performance.getEntriesByName("{mark}")[0].startTime'))
     # What the service worker still stores once the frame is up counts for the visit too.
-    wait_for(lambda: browser.evaluate(
-        "caches.keys().then(k => Promise.all(k.map(n => caches.open(n).then(c => c.keys()))))"
-        ".then(l => l.flat().some(r => r.url.endsWith('.wasm')))"), "the kept program", 120)
+    if kept:
+        wait_for(lambda: browser.evaluate(
+            "caches.keys().then(k => Promise.all(k.map(n => caches.open(n).then(c => c.keys()))))"
+            ".then(l => l.flat().some(r => r.url.endsWith('.dimerello-whole')))"),
+            "the kept program", 120)
     return ms, server.take_sent()
 
 
@@ -61,7 +68,8 @@ def main():
     sites = {"Dimerello": sys.argv[1], "bare window": sys.argv[2]}
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 7
     servers = {name: Server(site) for name, site in sites.items()}
-    results = {name: {"first": [], "second": [], "bytes": [], "second bytes": []}
+    later = ("fast", "slow", "offline")
+    results = {name: {"first": [], "bytes": [], "second bytes": [], **{k: [] for k in later}}
                for name in sites}
     marks = {name: {mark: [] for mark in MARKS} for name in sites}
     for round in range(rounds):
@@ -74,9 +82,17 @@ def main():
                 ms, sent = visit(browser, servers[name], marks[name])
                 results[name]["first"].append(ms)
                 results[name]["bytes"].append(sent)
-                ms, sent = visit(browser, servers[name], {mark: [] for mark in MARKS})
-                results[name]["second"].append(ms)
+                server = servers[name]
+                ms, sent = visit(browser, server, {mark: [] for mark in MARKS})
+                results[name]["fast"].append(ms)
                 results[name]["second bytes"].append(sent)
+                server.delays["*"] = SLOW_SERVER
+                results[name]["slow"].append(visit(browser, server, {m: [] for m in MARKS})[0])
+                server.delays.clear()
+                server.stop()
+                results[name]["offline"].append(
+                    visit(browser, server, {m: [] for m in MARKS}, kept=False)[0])
+                server.restart()
             finally:
                 browser.close()
     for server in servers.values():
@@ -92,10 +108,16 @@ def main():
           f"| {d['bytes'] / b['bytes']:.2f} |")
     print(f"| first visit: navigation to first frame | {d['first']:.0f} ms | {b['first']:.0f} ms "
           f"| {d['first'] / b['first']:.2f} |")
-    print(f"| second visit (service worker): navigation to first frame | {d['second']:.0f} ms "
-          f"| {b['second']:.0f} ms | {d['second'] / b['second']:.2f} |")
+    for kind, words in (("fast", "server fast"), ("slow", f"server {SLOW_SERVER:g} s late"),
+                        ("offline", "network down")):
+        print(f"| later visit, {words}: navigation to first frame | {d[kind]:.0f} ms "
+              f"| {b[kind]:.0f} ms | {d[kind] / b[kind]:.2f} |")
     print(f"| second visit: bytes sent | {d['second bytes'] / 1e3:.1f} kB "
           f"| {b['second bytes'] / 1e3:.1f} kB | |")
+    print()
+    print("Later visits against the kept program's limit (network down), Dimerello: "
+          f"server fast {d['fast'] / d['offline']:.2f}, "
+          f"server {SLOW_SERVER:g} s late {d['slow'] / d['offline']:.2f}")
     print()
     print("First visit, from navigation (medians):")
     print()

@@ -17,9 +17,8 @@ inside_clone() { case $(realpath -m "$1")/ in "$top"/*) return 0 ;; *) return 1 
 if [ "${VERSION_ID%%.*}" -lt 13 ] 2>/dev/null; then
     root=$("$top/scripts/web-root.sh")
     mkdir -p "$root$top"
-    # Only the clone is seen in the root: a build folder elsewhere would be made inside the
-    # root, and is refused; a page asked for elsewhere is put together in the clone and
-    # copied where asked once the build is done.
+    # The clone is seen in the root: a build folder elsewhere would be made inside the root,
+    # and is refused.
     if [ -n "${DIMERELLO_WASM_BUILD_DIR:-}" ] && ! inside_clone "$DIMERELLO_WASM_BUILD_DIR"; then
         echo "On Debian $VERSION_ID the web build runs in a Debian 13 root that sees only this" \
             "clone: DIMERELLO_WASM_BUILD_DIR must be inside $top." >&2
@@ -27,11 +26,25 @@ if [ "${VERSION_ID%%.*}" -lt 13 ] 2>/dev/null; then
     fi
     [ -z "${DIMERELLO_WASM_BUILD_DIR:-}" ] ||
         DIMERELLO_WASM_BUILD_DIR=$(realpath -m "$DIMERELLO_WASM_BUILD_DIR")
-    asked=
+    # A page asked for outside the clone is put together in place: the folder that holds it
+    # is seen in the root at its own path too (made if missing; the build refuses a folder
+    # with other files, and never touches the rest of the folder that holds it).
+    outside=
     if [ -n "${DIMERELLO_WEB_DIR:-}" ]; then
-        asked=$(realpath -m "$DIMERELLO_WEB_DIR")
-        DIMERELLO_WEB_DIR=$asked
-        inside_clone "$asked" || DIMERELLO_WEB_DIR=$top/build-web-staged
+        DIMERELLO_WEB_DIR=$(realpath -m "$DIMERELLO_WEB_DIR")
+        case $top/ in "$DIMERELLO_WEB_DIR"/*)
+            echo "The web page cannot go in $DIMERELLO_WEB_DIR: it holds this clone." >&2
+            exit 2 ;;
+        esac
+        if ! inside_clone "$DIMERELLO_WEB_DIR"; then
+            outside=$(dirname "$DIMERELLO_WEB_DIR")
+            if [ "$outside" = / ]; then
+                echo "The web page needs a folder of its own below the top folder, such as" \
+                    "/srv$DIMERELLO_WEB_DIR." >&2
+                exit 2
+            fi
+            mkdir -p "$outside"
+        fi
     fi
     # The clone appears in the root at its own path, so that paths printed inside hold
     # outside too. The mounts are undone when the build ends, and are seen by nothing else
@@ -43,15 +56,20 @@ if [ "${VERSION_ID%%.*}" -lt 13 ] 2>/dev/null; then
     fi
     "${isolate[@]}" bash -c '
         set -e
-        root=$1 top=$2
-        shift 2
+        root=$1 top=$2 outside=$3
+        shift 3
         mounts=("$root$top" "$root/dev/pts" "$root/dev" "$root/proc" "$root/sys")
+        [ -z "$outside" ] || mounts=("$root$outside" "${mounts[@]}")
         unmount() {
             for mount in "${mounts[@]}"; do umount --lazy "$mount" 2>/dev/null || true; done
         }
         unmount
         trap unmount EXIT
         mount --bind "$top" "$root$top"
+        if [ -n "$outside" ]; then
+            mkdir -p "$root$outside"
+            mount --bind "$outside" "$root$outside"
+        fi
         mount --bind /dev "$root/dev"
         mount --bind /dev/pts "$root/dev/pts"
         mount -t proc proc "$root/proc"
@@ -61,14 +79,7 @@ if [ "${VERSION_ID%%.*}" -lt 13 ] 2>/dev/null; then
             PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
             DIMERELLO_WEB_DIR="${DIMERELLO_WEB_DIR:-}" \
             DIMERELLO_WASM_BUILD_DIR="${DIMERELLO_WASM_BUILD_DIR:-}" "$top/scripts/web.sh" "$@"' \
-        web-root "$root" "$top" "$@"
-    if [ -n "$asked" ] && [ "$asked" != "$DIMERELLO_WEB_DIR" ]; then
-        rm -rf "$asked"
-        mkdir -p "$(dirname "$asked")"
-        cp -a "$DIMERELLO_WEB_DIR" "$asked"
-        rm -rf "$DIMERELLO_WEB_DIR"
-        echo "the web page is in $asked"
-    fi
+        web-root "$root" "$top" "$outside" "$@"
     exit 0
 fi
 
@@ -80,7 +91,8 @@ export EMSDK=${DIMERELLO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/dimerello}/emsdk
 # The build-time tools run here, so they are built for this machine, apart from the desktop
 # build: on Debian 12 this is the Debian 13 root, with a Qt of its own.
 tools=$top/build-web-tools
-DIMERELLO_BUILD_DIR=$tools "$top/scripts/build.sh" --target record_picture --target make_icon
+DIMERELLO_BUILD_DIR=$tools "$top/scripts/build.sh" --target record_picture --target make_icon \
+    -DBUILD_TESTING=OFF
 
 target=()
 while [ "${1:-}" = --target ]; do

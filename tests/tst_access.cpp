@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#ifdef DIMERELLO_HAVE_QPA
 #include <qpa/qwindowsysteminterface.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -452,8 +454,10 @@ static void cancelTouch(QWidget *control, QPointingDevice *screen)
     QWidget *window = control->window();
     const QPoint at = control->mapTo(window, control->rect().center());
     QTest::touchEvent(window->windowHandle(), screen).press(0, at);
+#ifdef DIMERELLO_HAVE_QPA
     QWindowSystemInterface::handleTouchCancelEvent<QWindowSystemInterface::SynchronousDelivery>(
         window->windowHandle(), screen);
+#endif
     QCoreApplication::processEvents();
 }
 
@@ -469,6 +473,9 @@ void TestAccess::cancelledTouchPressesNothing_data()
 
 void TestAccess::cancelledTouchPressesNothing()
 {
+#ifndef DIMERELLO_HAVE_QPA
+    QSKIP("Qt's platform headers are missing (qt6-base-private-dev)");
+#endif
     QFETCH(QString, control);
     const QStringList labels = m_driver->labelTexts();
     const int entry = m_driver->selector()->currentIndex();
@@ -491,6 +498,9 @@ void TestAccess::cancelledTouchPressesNothing()
 
 void TestAccess::cancelledTouchOnTheInputBoxPressesNothing()
 {
+#ifndef DIMERELLO_HAVE_QPA
+    QSKIP("Qt's platform headers are missing (qt6-base-private-dev)");
+#endif
     bool stillOpen = false;
     SeenMessage verdict;
     DialogScript script;

@@ -3,8 +3,44 @@
 get_filename_component(program_dir ${PROGRAM} DIRECTORY)
 get_filename_component(program_name ${PROGRAM} NAME_WE)
 
-file(REMOVE_RECURSE ${SITE})
-file(MAKE_DIRECTORY ${SITE})
+
+# The folder asked for may be empty, new, or hold an earlier Dimerello page, which the new
+# one replaces; anything else in it is someone else's, and is left as it was.
+get_filename_component(SITE ${SITE} ABSOLUTE)
+foreach(ours ${SOURCE} ${BUILD})
+    string(FIND "${ours}/" "${SITE}/" at)
+    if(at EQUAL 0)
+        message(FATAL_ERROR "The web page cannot go in ${SITE}: it holds ${ours}.")
+    endif()
+endforeach()
+set(page_file [[^(index\.html|service-worker\.js|dimerello\.webmanifest|icon\.svg|icon-[0-9]+\.png|COPYING(-fonts)?\.txt|(dimerello|qtloader)(-[0-9a-f]+)?\.(wasm|js))(\.br|\.gz)?$]])
+if(EXISTS ${SITE})
+    if(NOT IS_DIRECTORY ${SITE})
+        message(FATAL_ERROR "The web page cannot go in ${SITE}: it is a file.")
+    endif()
+    file(GLOB present RELATIVE ${SITE} LIST_DIRECTORIES true ${SITE}/* ${SITE}/.*)
+    set(others)
+    foreach(name IN LISTS present)
+        if(IS_DIRECTORY ${SITE}/${name} OR NOT name MATCHES "${page_file}")
+            list(APPEND others ${name})
+        endif()
+    endforeach()
+    if(others)
+        list(JOIN others ", " others)
+        message(FATAL_ERROR "The web page cannot go in ${SITE}: it holds files that are not "
+            "Dimerello's (${others}). Nothing was changed there; choose an empty folder or "
+            "a new one.")
+    endif()
+endif()
+# The page is made beside the folder and put in its place in one step: a server that
+# serves the folder meanwhile serves the older page or the new one, never half of each.
+get_filename_component(parent ${SITE} DIRECTORY)
+get_filename_component(name ${SITE} NAME)
+set(made ${parent}/.dimerello-new-${name})
+file(REMOVE_RECURSE ${made})
+file(MAKE_DIRECTORY ${made})
+set(SITE_MADE ${SITE})
+set(SITE ${made})
 # The program, its glue and Qt's loader are named by what they hold: a page of one build
 # then cannot run with another build's program, whatever a browser's or a proxy's cache
 # keeps, and they can be kept as long as anyone likes.
@@ -56,3 +92,21 @@ foreach(file index.html ${PROGRAM_JS} ${PROGRAM_WASM} ${LOADER_JS} dimerello.web
     execute_process(COMMAND ${GZIP} --force --keep --best --no-name ${SITE}/${file}
         COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
+
+set(SITE ${SITE_MADE})
+if(NOT EXISTS ${SITE})
+    file(RENAME ${made} ${SITE})
+else()
+    execute_process(COMMAND mv --exchange --no-target-directory ${made} ${SITE}
+        RESULT_VARIABLE exchanged ERROR_QUIET)
+    if(NOT exchanged EQUAL 0)
+        # Where the system cannot exchange two folders, the older page steps aside first.
+        set(older ${parent}/.dimerello-old-${name})
+        file(REMOVE_RECURSE ${older})
+        file(RENAME ${SITE} ${older})
+        file(RENAME ${made} ${SITE})
+        set(made ${older})
+    endif()
+    # What was moved out is the older page.
+    file(REMOVE_RECURSE ${made})
+endif()

@@ -122,7 +122,7 @@ void ShowMessage(const QString &text)
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
     keepRoomForCaption(box);
-    WebPage::announceDialog(box.windowTitle(), text);
+    WebPage::announceDialog(&box, box.windowTitle(), text);
     box.exec();
 }
 
@@ -160,6 +160,6 @@ QString InputBox(const QString &caption, const QString &prompt, const QString &d
 
     field->setFocus();
     WebPage::giveKeyboardTo(field);
-    WebPage::announceDialog(caption, prompt);
+    WebPage::announceDialog(&dialog, caption, prompt);
     return dialog.exec() == QDialog::Accepted ? field->text() : defaultText;
 }

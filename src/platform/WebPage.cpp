@@ -23,6 +23,8 @@ using namespace Qt::StringLiterals;
 namespace {
 // The point size that desktops give dialogs and menus; a page's platform gives 12.
 constexpr int dialogPointSize = 9;
+// Set on a window while one of its widgets is still to take the focus back.
+constexpr char focusPending[] = "dimerelloFocusPending";
 
 // In a page, the focus that a window gives one of its widgets before it opens is lost as
 // the window becomes active, and goes elsewhere (to the OK button of a box, to "Chiudi" in
@@ -40,6 +42,7 @@ public:
         , m_keyboard(keyboard)
     {
         widget->window()->installEventFilter(this);
+        widget->window()->setProperty(focusPending, true);
     }
 
 protected:
@@ -60,6 +63,7 @@ private:
         if (m_keyboard == Keyboard::Show)
             QGuiApplication::inputMethod()->show();
         m_widget->window()->removeEventFilter(this);
+        m_widget->window()->setProperty(focusPending, false);
         deleteLater();
     }
 
@@ -75,6 +79,51 @@ void tellPage(const std::string &name, const emscripten::val &detail = emscripte
     const emscripten::val event = emscripten::val::global("CustomEvent").new_(name, options);
     emscripten::val::global("document").call<void>("dispatchEvent", event);
 }
+
+// A screen reader stops what it is saying when the focus moves: a box is told to the page
+// once it is active and the focus has been placed in it, after any widget that is taking
+// the focus back has done so.
+class Announcement : public QObject
+{
+public:
+    Announcement(QWidget *window, const QString &caption, const QString &text)
+        : QObject(window)
+        , m_window(window)
+        , m_caption(caption)
+        , m_text(text)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowActivate)
+            QTimer::singleShot(0, this, &Announcement::tell);
+        return false;
+    }
+
+private:
+    void tell()
+    {
+        if (!m_window->isActiveWindow())
+            return;
+        if (m_window->property(focusPending).toBool()) {
+            QTimer::singleShot(0, this, &Announcement::tell);
+            return;
+        }
+        emscripten::val detail = emscripten::val::object();
+        detail.set("caption", m_caption.toStdString());
+        detail.set("text", m_text.toStdString());
+        tellPage("dimerello-dialog", detail);
+        m_window->removeEventFilter(this);
+        deleteLater();
+    }
+
+    QWidget *m_window;
+    QString m_caption;
+    QString m_text;
+};
 } // namespace
 #endif
 
@@ -97,14 +146,12 @@ void WebPage::sayEnded()
 #endif
 }
 
-void WebPage::announceDialog([[maybe_unused]] const QString &caption,
+void WebPage::announceDialog([[maybe_unused]] QWidget *dialog,
+                             [[maybe_unused]] const QString &caption,
                              [[maybe_unused]] const QString &text)
 {
 #ifdef Q_OS_WASM
-    emscripten::val detail = emscripten::val::object();
-    detail.set("caption", caption.toStdString());
-    detail.set("text", text.toStdString());
-    tellPage("dimerello-dialog", detail);
+    new Announcement(dialog, caption, text);
 #endif
 }
 

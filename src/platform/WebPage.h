@@ -20,7 +20,7 @@ void keepFocusOnOpening(QWidget *window);
 // is opening takes the focus and the browser's keyboard, so a learner who clicked a label
 // and types sees the letters, and a touch screen shows its keyboard.
 void giveKeyboardTo(QWidget *field);
-// A page's screen reader hears nothing of a box that opens: the page is told its caption
-// and text, and says them.
-void announceDialog(const QString &caption, const QString &text);
+// A page's screen reader hears nothing of a box that opens: once it is open and has the
+// focus, the page is told its caption and text, and says them.
+void announceDialog(QWidget *dialog, const QString &caption, const QString &text);
 } // namespace WebPage

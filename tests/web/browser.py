@@ -46,18 +46,31 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         pass
 
     def do_GET(self):
-        path = self.path.split("?", 1)[0]
+        server = self.server.owner
+        path, _, query = self.path.partition("?")
+        # A host that sends the page's own address on to its folder.
+        if server.redirect_index and path.endswith("/index.html"):
+            self.send_response(301)
+            self.send_header("Location", path[:-len("index.html")] + ("?" + query if query else ""))
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
         if path.endswith("/"):
             path += "index.html"
-        file = (self.server.root / path.lstrip("/")).resolve()
-        if self.server.root not in file.parents or not file.is_file():
+        file = (server.root / path.lstrip("/")).resolve()
+        if server.root not in file.parents or not file.is_file():
             self.send_error(404)
+            return
+        # A busy line: the answer comes late, or, where the network went meanwhile, never.
+        delay = server.delays.get(file.name, server.delays.get("*"))
+        if delay and server.network_down.wait(delay):
+            self.close_connection = True
             return
         accepted = self.headers.get("Accept-Encoding", "")
         body, encoding = file.read_bytes(), None
         for name, suffix in (("br", ".br"), ("gzip", ".gz")):
             compressed = file.with_name(file.name + suffix)
-            if self.server.compress and re.search(rf"\b{name}\b", accepted) and compressed.is_file():
+            if server.compress and re.search(rf"\b{name}\b", accepted) and compressed.is_file():
                 body, encoding = compressed.read_bytes(), name
                 break
         self.send_response(200)
@@ -68,33 +81,60 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Content-Encoding", encoding)
         self.end_headers()
         self.wfile.write(body)
-        with self.server.lock:
-            self.server.sent += len(body)
+        with server.lock:
+            server.sent += len(body)
+            server.answered.append(file.name)
 
 
 class Server:
-    """Serves a folder on 127.0.0.1 until stopped; stopping it takes the page offline. As a
-    plain static server does, it sends Last-Modified and no Cache-Control."""
+    """Serves a folder on 127.0.0.1 until stopped; stopping it takes the page offline, and
+    restarting it brings the network back at the same address. As a plain static server
+    does, it sends Last-Modified and no Cache-Control. It can answer some files late
+    (delays: file name to seconds), and send index.html on to the folder with a redirect,
+    as many hosts do."""
 
-    def __init__(self, root, compress=True):
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), _Handler)
-        self.httpd.root = pathlib.Path(root).resolve()
-        self.httpd.compress = compress
-        self.httpd.sent = 0
-        self.httpd.lock = threading.Lock()
+    def __init__(self, root, compress=True, redirect_index=False, delays=None):
+        self.root = pathlib.Path(root).resolve()
+        self.compress = compress
+        self.redirect_index = redirect_index
+        self.delays = dict(delays or {})
+        self.sent = 0
+        self.answered = []
+        self.lock = threading.Lock()
+        self.network_down = threading.Event()
+        self.httpd = None
+        self._listen(0)
         self.url = f"http://127.0.0.1:{self.httpd.server_port}/"
-        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
-        self.thread.start()
+
+    def _listen(self, port):
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", port), _Handler)
+        self.httpd.owner = self
+        self.network_down.clear()
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
 
     def take_sent(self):
         """The bytes of the files sent since the last call, as they went on the wire."""
-        with self.httpd.lock:
-            sent, self.httpd.sent = self.httpd.sent, 0
+        with self.lock:
+            sent, self.sent = self.sent, 0
         return sent
 
+    def take_answered(self):
+        """The names of the files answered since the last call, in order."""
+        with self.lock:
+            answered, self.answered = self.answered, []
+        return answered
+
     def stop(self):
-        self.httpd.shutdown()
-        self.httpd.server_close()
+        """The network goes down: no connection is taken, and no late answer comes."""
+        if self.httpd:
+            self.network_down.set()
+            self.httpd.shutdown()
+            self.httpd.server_close()
+            self.httpd = None
+
+    def restart(self):
+        if not self.httpd:
+            self._listen(int(self.url.rstrip("/").rsplit(":", 1)[1]))
 
 
 def start(command, listening, **options):
@@ -163,9 +203,46 @@ class Engine:
         raise NotImplementedError
 
     def open(self, url):
-        raise NotImplementedError
+        """Opens url, and returns once the new document answers, not the one before."""
+        self._leaving()
+        self._navigate(url)
+        self._arrived()
 
     def reload(self):
+        self._leaving()
+        self._reload()
+        self._arrived()
+
+    def _leaving(self):
+        try:
+            self.evaluate("window.dimerelloLeft = true")
+        except RuntimeError:
+            pass
+
+    def _arrived(self):
+        def arrived():
+            try:
+                return self.evaluate("!window.dimerelloLeft && document.readyState !== 'loading'")
+            except RuntimeError:
+                return False
+        wait_for(arrived, "the new document")
+
+    def _navigate(self, url):
+        raise NotImplementedError
+
+    def _reload(self):
+        raise NotImplementedError
+
+    def tab(self):
+        """The tab being driven."""
+        raise NotImplementedError
+
+    def new_tab(self):
+        """Opens a tab of its own and drives it from now on; returns it."""
+        raise NotImplementedError
+
+    def use(self, tab):
+        """Drives tab from now on."""
         raise NotImplementedError
 
     def evaluate(self, expression):

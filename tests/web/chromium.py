@@ -11,7 +11,7 @@ from browser import Channel, Engine, start, stop, wait_for
 
 class Browser(Engine):
     can = frozenset({"ratios", "phone", "touch", "touch-cancel", "input-method", "network",
-                     "new-document-script", "accessibility-tree", "service-worker"})
+                     "new-document-script", "accessibility-tree", "service-worker", "tabs"})
 
     def __init__(self):
         self.profile = tempfile.mkdtemp(prefix="dimerello-chromium-")
@@ -23,10 +23,7 @@ class Browser(Engine):
              "--disable-sync", "--remote-debugging-port=0", "--user-data-dir=" + self.profile,
              "about:blank"], r"DevTools listening on (ws://\S+)")
         self.channel = Channel(address)
-        target = self.call("Target.createTarget", url="about:blank")["targetId"]
-        self.session = self.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
-        for domain in ("Page", "Network"):
-            self.page(domain + ".enable")
+        self.new_tab()
 
     def call(self, method, session=None, **params):
         """Sends a command and returns its result."""
@@ -60,11 +57,24 @@ class Browser(Engine):
                   deviceScaleFactor=ratio, mobile=mobile)
         self.page("Emulation.setTouchEmulationEnabled", enabled=mobile, maxTouchPoints=5)
 
-    def open(self, url):
+    def _navigate(self, url):
         self.page("Page.navigate", url=url)
 
-    def reload(self):
+    def _reload(self):
         self.page("Page.reload")
+
+    def new_tab(self):
+        target = self.call("Target.createTarget", url="about:blank")["targetId"]
+        self.session = self.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
+        for domain in ("Page", "Network"):
+            self.page(domain + ".enable")
+        return self.session
+
+    def tab(self):
+        return self.session
+
+    def use(self, tab):
+        self.session = tab
 
     def png(self):
         return base64.b64decode(self.page("Page.captureScreenshot", format="png")["data"])

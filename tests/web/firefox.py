@@ -24,7 +24,7 @@ KEYS = {"\n": "\uE007"}
 
 
 class Browser(Engine):
-    can = frozenset({"ratios", "touch", "new-document-script", "service-worker"})
+    can = frozenset({"ratios", "touch", "new-document-script", "service-worker", "tabs"})
 
     def __init__(self):
         self.profile = tempfile.mkdtemp(prefix="dimerello-firefox-")
@@ -68,11 +68,23 @@ class Browser(Engine):
         self.call("browsingContext.setViewport", context=self.context,
                   viewport={"width": width, "height": height}, devicePixelRatio=ratio)
 
-    def open(self, url):
+    # The driver's own waits are not asked for: every engine waits for the new document
+    # the same way (browser.py).
+    def _navigate(self, url):
         self.call("browsingContext.navigate", context=self.context, url=url, wait="none")
 
-    def reload(self):
+    def _reload(self):
         self.call("browsingContext.reload", context=self.context, wait="none")
+
+    def new_tab(self):
+        self.context = self.call("browsingContext.create", type="tab")["context"]
+        return self.context
+
+    def tab(self):
+        return self.context
+
+    def use(self, tab):
+        self.context = tab
 
     def add_script_on_new_document(self, source):
         return self.call("script.addPreloadScript", functionDeclaration=f"() => {{ {source} }}",

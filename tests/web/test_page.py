@@ -338,14 +338,39 @@ class Announcements(PageTest):
     def wait_announced(self, *texts):
         wait_for(lambda: self.announced() == list(texts), f"{texts} announced")
 
+    def watch_focus(self):
+        """From now on, notes when the focus moves in the page and when the live region is
+        filled."""
+        self.browser.evaluate("""(() => {
+          window.focusMoved = [];
+          window.regionFilled = [];
+          if (!window.focusWatched) {
+            document.addEventListener("focusin", () => focusMoved.push(performance.now()), true);
+            new MutationObserver(() => regionFilled.push(performance.now()))
+              .observe(document.getElementById("announcer"), { childList: true });
+            window.focusWatched = true;
+          }
+        })()""")
+
+    def assert_announced_after_focus(self):
+        """A screen reader cuts off what it says at a focus change: none came after the
+        box was announced."""
+        moved, filled = wait_for(lambda: (lambda m, f: m and f and [m, f])(
+            *self.browser.evaluate("[focusMoved, regionFilled]")), "the focus placed and the box said")
+        self.assertFalse([t for t in moved if t > filled[-1]], "the focus moved after")
+
     def test_each_box_announced(self):
+        self.watch_focus()
         self.browser.click(*self.at(LABELS["Decina"]))
         self.wait_for_window("Rifletti")
         self.wait_announced("Rifletti", "Scrivi che cosa indica!")
         self.browser.type("Unità")
+        self.assert_announced_after_focus()
+        self.watch_focus()
         self.browser.enter()
-        self.wait_for_text(" Hai sbagliato, riprova")
+        box = self.wait_for_text(" Hai sbagliato, riprova")
         self.wait_announced("Dimerello", " Hai sbagliato, riprova")
+        self.assert_announced_after_focus()
         self.browser.enter()
         self.wait_text_gone(" Hai sbagliato, riprova")
         # The same verdict again is new words for the screen reader: new paragraphs.
@@ -391,6 +416,27 @@ class CancelledTouch(PageTest):
         wait_for(lambda: not self.menu(), "the menu to close")
         self.tap_answers()
         self.assertEqual(self.label_text("Decina"), "")
+
+    def test_on_chiudi(self):
+        self.browser.cancel_touch(*self.at(BUTTONS["Chiudi"]))
+        # The exercise goes on.
+        self.tap_answers()
+        self.assertTrue(self.browser.evaluate('document.getElementById("ended").hidden'))
+
+    def test_on_a_box_button(self):
+        self.browser.click(*self.at(LABELS["Decina"]))
+        box = self.wait_for_window("Rifletti")
+        cancel = next(t for t in box["texts"] if t["tag"] == "button" and t["text"] == "Cancel")
+        self.browser.cancel_touch(*self.at(cancel["box"], box))
+        # The box is still open: a tap on its field and the answer finish it.
+        field = next(t for t in box["texts"] if t["tag"] == "input")
+        self.browser.touch(*self.at(field["box"], box))
+        self.browser.type("Decina")
+        self.browser.enter()
+        self.wait_for_text("Esatto")
+        self.browser.enter()
+        self.wait_gone("Rifletti")
+        wait_for(lambda: self.label_text("Decina") == "Decina", "the label written")
 
     def test_in_the_input_box(self):
         self.browser.click(*self.at(LABELS["Decina"]))
@@ -572,70 +618,151 @@ def serve_copy(site, folder, age):
         os.utime(file, (changed, changed))
 
 
-@needs("service-worker")
-class Update(unittest.TestCase):
-    """A school puts a new build in the folder that its plain static server serves."""
+DAY = 24 * 3600
+WHOLE = ("exercise", "other")
 
-    DAY = 24 * 3600
+# What the page shows once a program is whole on the screen: the exercise, or the other
+# build's bare window; or that the page failed.
+SHOWN = """(() => {
+  const failed = document.getElementById("failed");
+  if (!failed)
+    return document.readyState === "complete" ? "failed" : null;
+  if (!failed.hidden)
+    return "failed";
+  const host = document.getElementById("qt-shadow-container");
+  if (!host || !host.shadowRoot || !document.getElementById("notice").hidden)
+    return null;
+  const names = [...host.shadowRoot.querySelectorAll(".qt-window")]
+    .filter(w => w.style.display !== "none")
+    .map(w => (w.querySelector(".title-bar .window-name") || {}).textContent);
+  return names.includes("Dimerello") ? "exercise" : names.length ? "other" : null;
+})()"""
+
+# Each store's name, whether it is whole, and the programs that it holds.
+STORES = """(async () => Promise.all((await caches.keys()).map(async name => {
+  const cache = await caches.open(name);
+  const keys = (await cache.keys()).map(r => r.url);
+  return [name, keys.some(k => k.endsWith("/.dimerello-whole")),
+          keys.filter(k => k.endsWith(".wasm")).map(k => k.split("/").pop())];
+})))()"""
+
+
+@needs("service-worker")
+class Visits(unittest.TestCase):
+    """A tablet that has opened the page, on a school's plain static server, as its network
+    comes and goes."""
 
     def setUp(self):
         self.folder = pathlib.Path(tempfile.mkdtemp(prefix="dimerello-server-")) / "site"
         self.server = None
         self.browser = Browser()
         self.browser.screen(1024, 768)
+        self.seen = []
 
     def tearDown(self):
+        print(f"\n  {self.id().rsplit('.', 1)[1]}: {'; '.join(self.seen)}", file=sys.stderr)
         self.browser.close()
         if self.server:
             self.server.stop()
         shutil.rmtree(self.folder.parent)
 
-    def program(self):
-        """Which build's program the page shows, once one is whole on the screen: the
-        exercise, or the other build's bare window; or that the page failed."""
-        return self.browser.evaluate("""(() => {
-          const failed = document.getElementById("failed");
-          if (!failed)
-            return null;
-          if (!failed.hidden)
-            return "failed";
-          const host = document.getElementById("qt-shadow-container");
-          if (!host || !host.shadowRoot || !document.getElementById("notice").hidden)
-            return null;
-          const names = [...host.shadowRoot.querySelectorAll(".qt-window")]
-            .filter(w => w.style.display !== "none")
-            .map(w => (w.querySelector(".title-bar .window-name") || {}).textContent);
-          return names.includes("Dimerello") ? "exercise" : names.length ? "other" : null;
-        })()""")
+    def visit(self, what, url=None):
+        """Opens the page (or reloads it) and returns what it shows."""
+        if url is None:
+            self.browser.reload()
+        else:
+            self.browser.open(url)
+        shown = wait_for(lambda: self.browser.evaluate(SHOWN), f"a program: {what}", 60)
+        self.seen.append(f"{what}: {shown}")
+        return shown
 
-    def kept_page(self):
-        """The page that the service worker keeps, and the names of its stores."""
-        return self.browser.evaluate("""(async () => [await caches.keys(),
-            await (await caches.match("./index.html")).text()])()""")
+    def kept(self):
+        return self.browser.evaluate(STORES)
 
-    def test_new_build_reaches_every_visit_whole(self):
-        serve_copy(SITE, self.folder, 2 * self.DAY)
-        self.server = Server(self.folder)
-        self.browser.open(self.server.url)
-        self.assertEqual(wait_for(self.program, "the exercise"), "exercise")
-        wait_for(lambda: self.browser.evaluate(
-            "navigator.serviceWorker.ready.then(r => !!r.active && !!navigator.serviceWorker.controller)"),
-            "the service worker")
+    def wait_kept_whole(self, site):
+        """Waits until the build of site is whole in a store of its own."""
+        wasm = program_file(site)
+        wait_for(lambda: any(whole and wasm in programs for _, whole, programs in self.kept()),
+                 f"{site.name}'s build kept whole", 60)
 
-        serve_copy(OTHER_SITE, self.folder, self.DAY)
-        seen = []
-        for visit in range(3):
-            self.browser.open(self.server.url)
-            seen.append(wait_for(self.program, f"a program on visit {visit + 1}", 60))
-            self.browser.screenshot(ARTEFACTS / f"Update-visit-{visit + 1}.png")
-        print(f"\n  visits after the update showed: {', '.join(seen)}", file=sys.stderr)
-        # The first visit may still show the kept build, whole; the new one within two.
-        self.assertIn(seen[0], ("exercise", "other"))
-        self.assertEqual(seen[1:], ["other", "other"])
-        # Once the new build has started, the older build's store goes.
-        stores, page = wait_for(lambda: (lambda kept: len(kept[0]) == 1 and kept)(
-            self.kept_page()), "one store")
-        self.assertIn(program_file(OTHER_SITE), page)
+    def first_visit(self, path="", **options):
+        """The older build, opened once online at path and kept."""
+        serve_copy(SITE, self.folder, 2 * DAY)
+        self.server = Server(self.folder, **options)
+        self.assertEqual(self.visit("first visit", self.server.url + path), "exercise")
+        self.wait_kept_whole(SITE)
+
+    def update(self):
+        serve_copy(OTHER_SITE, self.folder, DAY)
+
+    def test_offline_after_one_visit_online(self):
+        self.first_visit()
+        self.update()
+        self.assertIn(self.visit("online after the update", self.server.url), WHOLE)
+        self.server.stop()
+        self.assertIn(self.visit("offline"), WHOLE)
+        self.server.restart()
+        self.assertIn(self.visit("online again"), WHOLE)
+        # Once the newer build is whole in its store, every visit shows it, offline too.
+        self.wait_kept_whole(OTHER_SITE)
+        self.assertEqual(self.visit("online, the new build kept"), "other")
+        self.server.stop()
+        self.assertEqual(self.visit("offline, the new build kept"), "other")
+        # The older build's store went once a page had started with the newer one.
+        wait_for(lambda: len(self.kept()) == 1, "one store")
+
+    def test_slow_server(self):
+        # The new service worker takes the server seconds to send, on every visit.
+        self.first_visit(delays={"service-worker.js": 6})
+        self.update()
+        self.server.take_answered()
+        self.assertEqual(self.visit("online after the update", self.server.url), "exercise")
+        # The kept program started without waiting for the server.
+        asked = self.browser.evaluate("""performance.getEntriesByType("resource")
+            .find(e => /qtloader-/.test(e.name)).startTime""")
+        self.assertLess(asked, 1500)
+        self.assertNotIn("service-worker.js", self.server.take_answered())
+        # Once the new worker has come and done what it could, the network goes.
+        wait_for(lambda: "service-worker.js" in self.server.take_answered(), "the new worker", 60)
+        wait_for(lambda: self.browser.evaluate("""navigator.serviceWorker.getRegistration()
+            .then(r => !r.installing)"""), "the new worker's install", 60)
+        self.server.stop()
+        self.assertIn(self.visit("offline"), WHOLE)
+
+    @needs("tabs")
+    def test_two_tabs(self):
+        self.first_visit()
+        first = self.browser.tab()
+        second = self.browser.new_tab()
+        self.browser.screen(1024, 768)
+        self.assertEqual(self.visit("second tab", self.server.url), "exercise")
+        self.update()
+        # The update reaches the first tab while the second still runs the older build.
+        self.browser.use(first)
+        self.assertIn(self.visit("first tab online"), WHOLE)
+        self.wait_kept_whole(OTHER_SITE)
+        self.server.stop()
+        self.browser.use(second)
+        self.assertEqual(self.visit("second tab offline"), "other")
+        self.browser.use(first)
+        self.assertEqual(self.visit("first tab offline"), "other")
+
+    def test_bookmark_of_the_page_itself(self):
+        # A bookmark of .../index.html, on a host that sends it on to the folder, and on one
+        # that does not.
+        for redirects in (True, False):
+            with self.subTest(redirects=redirects):
+                if self.server:
+                    self.server.stop()
+                self.first_visit("index.html", redirect_index=redirects)
+                bookmark = self.server.url + "index.html"
+                self.assertEqual(self.visit(f"redirects {redirects}: online", bookmark),
+                                 "exercise")
+                self.server.stop()
+                self.assertEqual(self.visit(f"redirects {redirects}: offline", bookmark),
+                                 "exercise")
+                self.assertEqual(self.visit(f"redirects {redirects}: the folder offline",
+                                            self.server.url), "exercise")
 
 
 class Loading(unittest.TestCase):

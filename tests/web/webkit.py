@@ -115,10 +115,10 @@ class Browser(Engine):
             self._x("mousemove", str(x), str(bar + height // 2))
         self.origin = tuple(wait_for(lambda: self.evaluate("window.pointerSeen"), "the pointer"))
 
-    def open(self, url):
+    def _navigate(self, url):
         self._send("POST", "/url", {"url": url})
 
-    def reload(self):
+    def _reload(self):
         self._send("POST", "/refresh", {})
 
     def png(self):
