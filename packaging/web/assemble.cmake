@@ -5,14 +5,9 @@ get_filename_component(program_name ${PROGRAM} NAME_WE)
 
 
 # The folder asked for may be empty, new, or hold an earlier Dimerello page, which the new
-# one replaces; anything else in it is someone else's, and is left as it was.
+# one replaces; anything else in it is someone else's (a school's other sites, the clone
+# and the folders that hold it), and the folder is left as it was.
 get_filename_component(SITE ${SITE} ABSOLUTE)
-foreach(ours ${SOURCE} ${BUILD})
-    string(FIND "${ours}/" "${SITE}/" at)
-    if(at EQUAL 0)
-        message(FATAL_ERROR "The web page cannot go in ${SITE}: it holds ${ours}.")
-    endif()
-endforeach()
 set(page_file [[^(index\.html|service-worker\.js|dimerello\.webmanifest|icon\.svg|icon-[0-9]+\.png|COPYING(-fonts)?\.txt|(dimerello|qtloader)(-[0-9a-f]+)?\.(wasm|js))(\.br|\.gz)?$]])
 if(EXISTS ${SITE})
     if(NOT IS_DIRECTORY ${SITE})

@@ -346,8 +346,10 @@ class Announcements(PageTest):
           window.regionFilled = [];
           if (!window.focusWatched) {
             document.addEventListener("focusin", () => focusMoved.push(performance.now()), true);
-            new MutationObserver(() => regionFilled.push(performance.now()))
-              .observe(document.getElementById("announcer"), { childList: true });
+            // As the page fills the region: an observer of the region would hear of it
+            // only once the program gives the browser back its turn.
+            document.addEventListener("dimerello-dialog",
+                                      () => regionFilled.push(performance.now()));
             window.focusWatched = true;
           }
         })()""")
@@ -722,12 +724,11 @@ class Visits(unittest.TestCase):
             .find(e => /qtloader-/.test(e.name)).startTime""")
         self.assertLess(asked, 1500)
         self.assertNotIn("service-worker.js", self.server.take_answered())
-        # Once the new worker has come and done what it could, the network goes.
-        wait_for(lambda: "service-worker.js" in self.server.take_answered(), "the new worker", 60)
-        wait_for(lambda: self.browser.evaluate("""navigator.serviceWorker.getRegistration()
-            .then(r => !r.installing)"""), "the new worker's install", 60)
+        # The newer build arrives beside the lesson, whole, and the next visit shows it,
+        # offline too.
+        self.wait_kept_whole(OTHER_SITE)
         self.server.stop()
-        self.assertIn(self.visit("offline"), WHOLE)
+        self.assertEqual(self.visit("offline"), "other")
 
     @needs("tabs")
     def test_two_tabs(self):
