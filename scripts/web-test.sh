@@ -16,13 +16,40 @@ site=${DIMERELLO_WEB_DIR:-$top/build-web}
 other=${DIMERELLO_WASM_BUILD_DIR:-$top/build-wasm}/web-bare-window
 artefacts=$top/build-web-test
 rm -rf "$artefacts"
-# Every engine runs, whichever fails first.
-failed=()
-for engine in ${DIMERELLO_WEB_ENGINES:-chromium firefox webkit}; do
-    echo "== $engine"
+# Every engine runs, whichever fails first. The headless ones run side by side, as most of
+# their time goes on waiting for a page; WebKitGTK, whose keys are real X events and whose
+# accented letters a busy machine can drop, runs on its own after them. Each engine's
+# report is shown once it is done.
+mkdir -p "$artefacts"
+run() {
     # Debian's own Python, which has the packages above, whatever else is first on the PATH.
-    /usr/bin/python3 "$top/tests/web/test_page.py" "$engine" "$site" "$other" \
-        "$artefacts/$engine" "$@" || failed+=("$engine")
+    /usr/bin/python3 "$top/tests/web/test_page.py" "$1" "$site" "$other" "$artefacts/$1" \
+        "${@:2}" >"$artefacts/$1.log" 2>&1
+}
+failed=()
+report() {
+    echo "== $1"
+    cat "$artefacts/$1.log"
+    [ "$2" -eq 0 ] || failed+=("$1")
+}
+side_by_side=() alone=()
+for engine in ${DIMERELLO_WEB_ENGINES:-chromium firefox webkit}; do
+    if [ "$engine" = webkit ]; then alone+=("$engine"); else side_by_side+=("$engine"); fi
+done
+runs=()
+for engine in "${side_by_side[@]}"; do
+    run "$engine" "$@" &
+    runs+=($!)
+done
+for i in "${!side_by_side[@]}"; do
+    status=0
+    wait "${runs[$i]}" || status=$?
+    report "${side_by_side[$i]}" "$status"
+done
+for engine in "${alone[@]}"; do
+    status=0
+    run "$engine" "$@" || status=$?
+    report "$engine" "$status"
 done
 if [ ${#failed[@]} -gt 0 ]; then
     echo "The web page failed in: ${failed[*]}" >&2

@@ -83,7 +83,6 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(body)
         with server.lock:
             server.sent += len(body)
-            server.answered.append(file.name)
 
 
 class Server:
@@ -99,7 +98,6 @@ class Server:
         self.redirect_index = redirect_index
         self.delays = dict(delays or {})
         self.sent = 0
-        self.answered = []
         self.lock = threading.Lock()
         self.network_down = threading.Event()
         self.httpd = None
@@ -117,12 +115,6 @@ class Server:
         with self.lock:
             sent, self.sent = self.sent, 0
         return sent
-
-    def take_answered(self):
-        """The names of the files answered since the last call, in order."""
-        with self.lock:
-            answered, self.answered = self.answered, []
-        return answered
 
     def stop(self):
         """The network goes down: no connection is taken, and no late answer comes."""
