@@ -89,8 +89,8 @@ class Server:
     """Serves a folder on 127.0.0.1 until stopped; stopping it takes the page offline, and
     restarting it brings the network back at the same address. As a plain static server
     does, it sends Last-Modified and no Cache-Control. It can answer some files late
-    (delays: file name to seconds), and send index.html on to the folder with a redirect,
-    as many hosts do."""
+    (delays: file name, or "*" for every file, to seconds), and send index.html on to the
+    folder with a redirect, as many hosts do."""
 
     def __init__(self, root, compress=True, redirect_index=False, delays=None):
         self.root = pathlib.Path(root).resolve()

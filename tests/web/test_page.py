@@ -362,7 +362,8 @@ class Announcements(PageTest):
             print(f"\n  {ENGINE}: the page has no focus, so no focus events", file=sys.stderr)
             return
         moved, filled = wait_for(lambda: (lambda m, f: m and f and [m, f])(
-            *self.browser.evaluate("[focusMoved, regionFilled]")), "the focus placed and the box said")
+            *self.browser.evaluate("[focusMoved, regionFilled]")),
+            "the focus placed and the box said")
         self.assertFalse([t for t in moved if t > filled[-1]], "the focus moved after")
 
     def test_each_box_announced(self):
@@ -374,7 +375,7 @@ class Announcements(PageTest):
         self.assert_announced_after_focus()
         self.watch_focus()
         self.browser.enter()
-        box = self.wait_for_text(" Hai sbagliato, riprova")
+        self.wait_for_text(" Hai sbagliato, riprova")
         self.wait_announced("Dimerello", " Hai sbagliato, riprova")
         self.assert_announced_after_focus()
         self.browser.enter()
