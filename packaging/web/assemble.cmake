@@ -20,6 +20,17 @@ if(EXISTS ${SITE})
             list(APPEND others ${name})
         endif()
     endforeach()
+    # Names alone do not tell a school's own index.html from ours: an earlier page is
+    # Dimerello's by its title.
+    if(present AND NOT others)
+        set(title "")
+        if(EXISTS ${SITE}/index.html)
+            file(STRINGS ${SITE}/index.html title REGEX "<title>Dimerello</title>")
+        endif()
+        if(NOT title)
+            set(others ${present})
+        endif()
+    endif()
     if(others)
         list(JOIN others ", " others)
         message(FATAL_ERROR "The web page cannot go in ${SITE}: it holds files that are not "

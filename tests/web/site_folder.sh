@@ -56,7 +56,10 @@ echo "a photo" >"$work/www/html/school/photo.jpg"
 cp -a "$work/www/new/." "$work/with-page"
 echo "a note" >"$work/with-page/notes.txt"
 echo "a file" >"$work/www/file"
-for folder in "$work/www/html" "$work/with-page" "$work/www/file" "$source" "$(dirname "$source")"; do
+mkdir "$work/www/plain"
+echo "<title>La scuola</title>" >"$work/www/plain/index.html"
+for folder in "$work/www/html" "$work/with-page" "$work/www/plain" "$work/www/file" "$source" \
+    "$(dirname "$source")"; do
     # The clone changes as it builds and tests: there, nothing beside it is the sign.
     case $folder in "$source" | "$(dirname "$source")") before= ;; *) before=$(listing "$folder") ;; esac
     if message=$(assemble "$folder" 2>&1); then
