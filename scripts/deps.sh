@@ -4,8 +4,12 @@
 # needs, only those that are missing. Usage: deps.sh run|test|windows|windows-test|web|web-test
 set -euo pipefail
 
-run_packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev
-    libfontconfig-dev libxcb1-dev qt6-qpa-plugins fonts-liberation2 dpkg-dev file)
+run_packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-speech-dev
+    libfontconfig-dev libxcb1-dev qt6-qpa-plugins fonts-liberation2 dpkg-dev file
+    qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng)
+# Debian 12's qt6-speech-dev gives its CMake files only with Qt Quick's, without saying so.
+. /etc/os-release
+[ "${VERSION_ID%%.*}" != 12 ] || run_packages+=(qt6-declarative-dev)
 test_packages=(xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick desktop-file-utils appstream
     xfwm4 dbus-daemon openbox weston qt6-wayland mutter xwayland python3 python3-gi gir1.2-atspi-2.0
     at-spi2-core lintian qt6-base-private-dev)

@@ -8,11 +8,14 @@
 #include "platform/Dialogs.h"
 #include "platform/FramePlacement.h"
 #include "platform/TitleBarHints.h"
+#include "platform/Voice.h"
 
 #include <QScreen>
+#include <QShowEvent>
 #include <QStyle>
 
 #include <array>
+#include <initializer_list>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -51,6 +54,8 @@ TMainForm::TMainForm(QWidget *parent)
     FramePlacement::centreOnScreen(this);
     askForCaptionOnlyTitleBar(this);
     FormCreate();
+    if (Voice::isOn())
+        readAloud();
 }
 
 TMainForm::~TMainForm() = default;
@@ -69,6 +74,26 @@ void TMainForm::FormCreate()
     LastShownIndex = 0;
 }
 
+void TMainForm::readAloud()
+{
+    // The words of both lists as they are highlighted, by pointer, finger or arrow key.
+    connect(ui->PopupMenu1, &QMenu::hovered, this,
+            [](QAction *entry) { Voice::say(PopupMenu::caption(entry)); });
+    connect(ui->ComboBox1, &QComboBox::highlighted, this,
+            [this](int index) { Voice::say(ui->ComboBox1->itemText(index)); });
+    for (QWidget *button :
+         std::initializer_list<QWidget *> {ui->cdmPlay, ui->cdmStop, ui->BitBtn1, ui->Button1})
+        Voice::readOnRestAndFocus(button);
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The instruction, when the window first shows.
+    if (!event->spontaneous() && !std::exchange(m_shown, true))
+        Voice::say(ui->Label2->text());
+}
+
 QLabel *TMainForm::catalogueLabel(int index) const
 {
     return qobject_cast<QLabel *>(ui->ComboBox1->objectAt(index));
@@ -83,6 +108,7 @@ void TMainForm::ComboBox1Change()
         catalogueLabel(LastShownIndex)->clear();
         catalogueLabel(selected)->setText(ui->ComboBox1->currentText());
         LastShownIndex = selected;
+        Voice::say(ui->ComboBox1->currentText());
     });
 }
 

@@ -40,8 +40,12 @@ public Q_SLOTS:
     void cdmPointsResultClick();
     void Button1Click();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void FormCreate();
+    void readAloud();
     QLabel *catalogueLabel(int index) const;
     void endOfQuizCheck();
 
@@ -49,4 +53,5 @@ private:
     TForm1 *m_aboutForm = nullptr;
     int Score = 0;
     int LastShownIndex = 0;
+    bool m_shown = false;
 };

@@ -4,6 +4,7 @@
 #include "platform/Application.h"
 #include "platform/CommandLine.h"
 #include "platform/ReplyOutput.h"
+#include "platform/Voice.h"
 #include "platform/WindowingSystem.h"
 
 using namespace Qt::StringLiterals;
@@ -14,11 +15,13 @@ int main(int argc, char *argv[])
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    if (const CommandLine::Reply reply = CommandLine::read(arguments);
-        reply.action != CommandLine::Action::Run) {
+    const CommandLine::Reply reply = CommandLine::read(arguments);
+    if (reply.action != CommandLine::Action::Run) {
         showCommandLineReply(reply.text, reply.action != CommandLine::Action::Answer);
         return CommandLine::exitStatus(reply);
     }
+    if (reply.voice)
+        Voice::turnOn();
     WindowingSystem::choose(arguments);
     Application application(argc, argv);
     Application::setTitle(u"Dimerello"_s);

@@ -24,37 +24,47 @@ void TestCommandLine::read_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<Action>("action");
     QTest::addColumn<QString>("firstLine");
+    QTest::addColumn<bool>("voice");
 
-    const QString usage = u"Usage: dimerello [--help] [--version] [Qt options]"_s;
+    const QString usage = u"Usage: dimerello [--voce] [--help] [--version] [Qt options]"_s;
     const QString version = u"dimerello " DIMERELLO_VERSION ""_s;
-    QTest::newRow("nothing: the exercise") << QStringList() << Action::Run << QString();
-    QTest::newRow("--help") << QStringList {u"--help"_s} << Action::Answer << usage;
-    QTest::newRow("-h") << QStringList {u"-h"_s} << Action::Answer << usage;
-    QTest::newRow("--version") << QStringList {u"--version"_s} << Action::Answer << version;
-    QTest::newRow("-v") << QStringList {u"-v"_s} << Action::Answer << version;
+    QTest::newRow("nothing: the exercise") << QStringList() << Action::Run << QString() << false;
+    QTest::newRow("--voce: the exercise read aloud")
+        << QStringList {u"--voce"_s} << Action::Run << QString() << true;
+    QTest::newRow("--voce among Qt's options")
+        << QStringList {u"-style"_s, u"fusion"_s, u"--voce"_s, u"-reverse"_s} << Action::Run
+        << QString() << true;
+    QTest::newRow("--voce takes no value") << QStringList {u"--voce=no"_s} << Action::Refuse
+                                           << u"dimerello: unknown option '--voce=no'"_s << false;
+    QTest::newRow("--help") << QStringList {u"--help"_s} << Action::Answer << usage << false;
+    QTest::newRow("-h") << QStringList {u"-h"_s} << Action::Answer << usage << false;
+    QTest::newRow("--version") << QStringList {u"--version"_s} << Action::Answer << version
+                               << false;
+    QTest::newRow("-v") << QStringList {u"-v"_s} << Action::Answer << version << false;
     QTest::newRow("Qt's -platform with its value")
-        << QStringList {u"-platform"_s, u"offscreen"_s} << Action::Run << QString();
+        << QStringList {u"-platform"_s, u"offscreen"_s} << Action::Run << QString() << false;
     QTest::newRow("Qt's --style with its value")
-        << QStringList {u"--style"_s, u"fusion"_s} << Action::Run << QString();
+        << QStringList {u"--style"_s, u"fusion"_s} << Action::Run << QString() << false;
     QTest::newRow("Qt's -style=fusion")
-        << QStringList {u"-style=fusion"_s} << Action::Run << QString();
+        << QStringList {u"-style=fusion"_s} << Action::Run << QString() << false;
     QTest::newRow("Qt's -reverse, then --version")
-        << QStringList {u"-reverse"_s, u"--version"_s} << Action::Answer << version;
+        << QStringList {u"-reverse"_s, u"--version"_s} << Action::Answer << version << false;
     QTest::newRow("a value that looks like an option is still a value")
-        << QStringList {u"-display"_s, u"--help"_s} << Action::Run << QString();
+        << QStringList {u"-display"_s, u"--help"_s} << Action::Run << QString() << false;
     QTest::newRow("unknown option") << QStringList {u"--colour"_s} << Action::Refuse
-                                    << u"dimerello: unknown option '--colour'"_s;
+                                    << u"dimerello: unknown option '--colour'"_s << false;
     QTest::newRow("unknown option before --help")
         << QStringList {u"-x"_s, u"--help"_s} << Action::Refuse
-        << u"dimerello: unknown option '-x'"_s;
-    QTest::newRow("Qt's flag given a value") << QStringList {u"-reverse=yes"_s} << Action::Refuse
-                                             << u"dimerello: unknown option '-reverse=yes'"_s;
+        << u"dimerello: unknown option '-x'"_s << false;
+    QTest::newRow("Qt's flag given a value")
+        << QStringList {u"-reverse=yes"_s} << Action::Refuse
+        << u"dimerello: unknown option '-reverse=yes'"_s << false;
     QTest::newRow("-platform without its value")
         << QStringList {u"-platform"_s} << Action::Refuse
-        << u"dimerello: option '-platform' needs a value"_s;
+        << u"dimerello: option '-platform' needs a value"_s << false;
     QTest::newRow("a file: the program opens none")
         << QStringList {u"compiti.txt"_s} << Action::Refuse
-        << u"dimerello: unexpected argument 'compiti.txt'"_s;
+        << u"dimerello: unexpected argument 'compiti.txt'"_s << false;
 }
 
 void TestCommandLine::read()
@@ -62,8 +72,10 @@ void TestCommandLine::read()
     QFETCH(QStringList, arguments);
     QFETCH(Action, action);
     QFETCH(QString, firstLine);
+    QFETCH(bool, voice);
     const CommandLine::Reply reply = CommandLine::read(QStringList {u"dimerello"_s} + arguments);
     QCOMPARE(reply.action, action);
+    QCOMPARE(reply.voice, voice);
     QCOMPARE(reply.text.section(u'\n', 0, 0), firstLine);
     if (action == Action::Refuse)
         QVERIFY(reply.text.contains(u"\nUsage: dimerello"_s));

@@ -4,6 +4,7 @@
 #include "platform/CancelledTouch.h"
 #include "platform/Dialogs.h"
 #include "platform/PictureIcon.h"
+#include "platform/Voice.h"
 #include "platform/WebPage.h"
 
 #include <QEvent>
@@ -18,12 +19,12 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// The task bar's icon is drawn at several sizes from its picture, which takes a few
-// milliseconds on X11; that waits until the main window's first frame is on the screen.
-class WindowIconAfterFirstFrame : public QObject
+// What waits until the main window's first frame is on the screen: the task bar's icon,
+// drawn at several sizes from its picture (a few milliseconds on X11), and the voice.
+class AfterFirstFrame : public QObject
 {
 public:
-    explicit WindowIconAfterFirstFrame(QWidget *mainWindow)
+    explicit AfterFirstFrame(QWidget *mainWindow)
         : QObject(mainWindow)
     {
         mainWindow->installEventFilter(this);
@@ -36,6 +37,7 @@ protected:
             watched->removeEventFilter(this);
             QTimer::singleShot(0, this, [this] {
                 QApplication::setWindowIcon(pictureIcon(u":/pictures/icon.picture"_s));
+                Voice::start();
                 deleteLater();
             });
         }
@@ -100,7 +102,7 @@ int Application::run(QWidget &mainWindow)
     }
     mainWindow.setAttribute(Qt::WA_QuitOnClose, true);
     connect(this, &QGuiApplication::lastWindowClosed, this, &WebPage::sayEnded);
-    new WindowIconAfterFirstFrame(&mainWindow);
+    new AfterFirstFrame(&mainWindow);
     WebPage::keepFocusOnOpening(&mainWindow);
     // At its own size, where a platform would show a main window full screen (a web page).
     mainWindow.setVisible(true);

@@ -50,11 +50,13 @@ More in dimerello(1).
 
 QString usage(const QString &program)
 {
-    return uR"(Usage: %1 [--help] [--version] [Qt options]
+    return uR"(Usage: %1 [--voce] [--help] [--version] [Qt options]
 Dimerello: name the parts of a column addition (17 + 10 = 27).
 A small exercise for primary-school children, in Italian.
 
 Options:
+      --voce      read the exercise aloud in Italian, with the system's voice,
+                  for children who cannot read yet
   -h, --help      show this help and exit
   -v, --version   show the version and exit
 
@@ -66,12 +68,17 @@ Options:
 CommandLine::Reply CommandLine::read(const QStringList &arguments)
 {
     const QString program = u"dimerello"_s;
+    Reply run;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
         if (argument == u"-h"_s || argument == u"--help"_s || argument == u"-help"_s)
             return {Action::Answer, usage(program)};
         if (argument == u"-v"_s || argument == u"--version"_s || argument == u"-version"_s)
             return {Action::Answer, u"%1 %2\n"_s.arg(program, QStringLiteral(DIMERELLO_VERSION))};
+        if (argument == u"--voce"_s) {
+            run.voice = true;
+            continue;
+        }
         // Qt reads "--name" as "-name", and a value either after "=" or as the next argument.
         QStringView name(argument);
         if (name.startsWith(u"--"))
@@ -98,7 +105,7 @@ CommandLine::Reply CommandLine::read(const QStringList &arguments)
         return {Action::Refuse,
                 u"%1: unknown option '%2'\n"_s.arg(program, argument) + usage(program)};
     }
-    return {};
+    return run;
 }
 
 int CommandLine::exitStatus(const Reply &reply)

@@ -5,8 +5,8 @@
 #include <QStringList>
 
 // What the command line asks of the program, read before any window or display is needed:
-// --help and --version answer and end, as every program on the system does; Qt's own
-// options pass on to Qt; anything else is refused.
+// --help and --version answer and end, as every program on the system does; --voce reads
+// the exercise aloud; Qt's own options pass on to Qt; anything else is refused.
 namespace CommandLine {
 enum class Action { Run, Answer, Refuse };
 
@@ -15,6 +15,8 @@ struct Reply
     Action action = Action::Run;
     // For Answer, what goes to standard output; for Refuse, to standard error.
     QString text;
+    // For Run, whether the exercise is read aloud.
+    bool voice = false;
 };
 
 // arguments: the whole command line, the program's name first.

@@ -2,6 +2,7 @@
 #include "platform/Dialogs.h"
 
 #include "platform/FramePlacement.h"
+#include "platform/Voice.h"
 #include "platform/WebPage.h"
 #include "platform/WindowsFrame.h"
 
@@ -123,6 +124,7 @@ void ShowMessage(const QString &text)
     box.setEscapeButton(ok);
     keepRoomForCaption(box);
     WebPage::announceDialog(&box, box.windowTitle(), text);
+    Voice::say(text);
     box.exec();
 }
 
@@ -161,5 +163,6 @@ QString InputBox(const QString &caption, const QString &prompt, const QString &d
     field->setFocus();
     WebPage::giveKeyboardTo(field);
     WebPage::announceDialog(&dialog, caption, prompt);
+    Voice::say(caption + u". "_s + prompt);
     return dialog.exec() == QDialog::Accepted ? field->text() : defaultText;
 }

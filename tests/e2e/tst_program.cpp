@@ -6,7 +6,13 @@
 // Inside GNOME's compositor (tests/e2e/with_mutter.sh), the windows live on its XWayland
 // display while the pointer and the keys go to the outer server in DIMERELLO_INPUT_DISPLAY,
 // with its own DIMERELLO_INPUT_XAUTHORITY, and DIMERELLO_SCALE gives the monitor's scale.
+#include "SpeechService.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTest>
@@ -154,6 +160,36 @@ QList<uint> motifHints(const QString &window)
     return numbers;
 }
 
+// The voice's tests need a speech service and a session bus of their own, which the suite
+// gives one run of this test (tst_program_voice).
+bool speechTestsRun()
+{
+    return qEnvironmentVariableIsSet("DIMERELLO_SPEECH_TESTS");
+}
+
+// What Orca says on the session's accessibility bus as it starts and as it ends.
+bool announceScreenReader(bool running)
+{
+    QDBusMessage set = QDBusMessage::createMethodCall(
+        u"org.a11y.Bus"_s, u"/org/a11y/bus"_s, u"org.freedesktop.DBus.Properties"_s, u"Set"_s);
+    set << u"org.a11y.Status"_s << u"ScreenReaderEnabled"_s
+        << QVariant::fromValue(QDBusVariant(running));
+    return QDBusConnection::sessionBus().call(set).type() == QDBusMessage::ReplyMessage;
+}
+
+// The texts the speech service was asked to say, as a list to compare.
+QStringList texts(const QList<SpeechService::Said> &said)
+{
+    QStringList list;
+    for (const SpeechService::Said &one : said)
+        list.append(one.text);
+    return list;
+}
+
+const QString instruction = u"Per iniziare clicca su un'etichetta blu"_s;
+const QString question = u"Rifletti. Scrivi che cosa indica!"_s;
+const QString report = u"hai dato 5 risposte esatte su 5"_s;
+
 constexpr uint hintsFunctions = 0x1, hintsDecorations = 0x2;
 constexpr uint functionMove = 0x4;
 constexpr uint decorBorder = 0x2, decorTitle = 0x8;
@@ -174,9 +210,17 @@ private Q_SLOTS:
     void informazioniBringsBackAMinimisedAboutWindow();
     void chiudiEndsTheProgram();
     void doubleDensityDoublesEverything();
+    void voiceReadsAQuizByMouse();
+    void voiceReadsAQuizByKeyboard();
+    void voiceIsOffUnlessAskedFor();
+    void voiceStaysSilentUnderAScreenReader();
+    void voiceStaysSilentWithoutAnItalianVoice();
 
 private:
-    void start(const QStringList &environment = {});
+    void start(const QStringList &environment = {}, const QStringList &arguments = {});
+    void startSpeechService(SpeechService::Voices voices = SpeechService::Voices::EspeakNg);
+    bool hears(const QString &text);
+    bool programSays(const QString &text);
     QString waitForNewWindow(const QString &title, const QStringList &known = {});
     void waitUntilGone(const QString &window, const QString &title = u"Dimerello"_s);
     QImage screenshot(const QString &window, const QString &name);
@@ -186,6 +230,7 @@ private:
     void checkPlacement(const QString &dialog, const QString &what);
     bool readyForKeys(const QString &dialog);
     int answer(QPoint label, const QString &typed, int expectedMessages);
+    int typeAnswer(const QString &typed, int expectedMessages);
 
     void startWindowManager(const QString &name);
     QStringList programWindows(const QString &title) const
@@ -201,6 +246,9 @@ private:
     QString m_main;
     int m_messages = 0;
     int m_scale = 1;
+    QByteArray m_programErrors;
+    std::unique_ptr<SpeechService> m_speech;
+    qsizetype m_heard = 0;
 };
 
 void TestProgram::initTestCase()
@@ -253,15 +301,19 @@ void TestProgram::cleanupTestCase()
     }
 }
 
-void TestProgram::start(const QStringList &environment)
+void TestProgram::start(const QStringList &environment, const QStringList &arguments)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(u"QT_QPA_PLATFORM"_s);
     for (const QString &setting : environment)
         env.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
     m_program.setProcessEnvironment(env);
-    m_program.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_program.start(QStringLiteral(DIMERELLO_PROGRAM), {});
+    // What the program says on its standard error is kept, and shown after each test.
+    m_program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    m_programErrors.clear();
+    connect(&m_program, &QProcess::readyReadStandardError, this,
+            [this] { m_programErrors += m_program.readAllStandardError(); });
+    m_program.start(QStringLiteral(DIMERELLO_PROGRAM), arguments);
     QVERIFY(m_program.waitForStarted());
     m_main = waitForNewWindow(u"Dimerello"_s);
     QVERIFY(!m_main.isEmpty());
@@ -297,6 +349,11 @@ void TestProgram::cleanup()
         m_program.kill();
         m_program.waitForFinished();
     }
+    disconnect(&m_program, &QProcess::readyReadStandardError, this, nullptr);
+    if (!m_programErrors.isEmpty())
+        qInfo().noquote() << "The program said:" << m_programErrors;
+    m_speech.reset();
+    m_heard = 0;
     // The next test starts on an empty screen.
     QVERIFY(QTest::qWaitFor([] { return visibleWindows(u"Dimerello"_s).isEmpty(); }, waitMs));
     // Every input box and message box that came was centred on the screen.
@@ -383,6 +440,12 @@ QString TestProgram::notOver(const QString &dialog, const QString &what)
 int TestProgram::answer(QPoint label, const QString &typed, int expectedMessages)
 {
     clickAt(label);
+    return typeAnswer(typed, expectedMessages);
+}
+
+// Types into the input box that a label has opened, and goes on as answer() does.
+int TestProgram::typeAnswer(const QString &typed, int expectedMessages)
+{
     const QString input = waitForNewWindow(u"Rifletti"_s);
     if (input.isEmpty())
         return 0;
@@ -591,6 +654,177 @@ void TestProgram::doubleDensityDoublesEverything()
     QCOMPARE(seen.pixelColor(s * 8, s * 152), QColor(0, 84, 227));
     QCOMPARE(seen.pixelColor(s * 8 - 1, s * 152), QColor(255, 255, 0));
     QCOMPARE(seen.pixelColor(s * 220, s * 15), QColor(128, 0, 128));
+}
+
+void TestProgram::startSpeechService(SpeechService::Voices voices)
+{
+    m_speech = std::make_unique<SpeechService>();
+    const QString fault = m_speech->start(voices);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+// Waits until the speech service is asked to say text, after what it was last heard saying.
+bool TestProgram::hears(const QString &text)
+{
+    return QTest::qWaitFor(
+        [&] {
+            const QStringList said = texts(m_speech->said());
+            const qsizetype at = said.indexOf(text, m_heard);
+            if (at < 0)
+                return false;
+            m_heard = at + 1;
+            return true;
+        },
+        waitMs);
+}
+
+// Waits until the program says text on its standard error, where a teacher looks.
+bool TestProgram::programSays(const QString &text)
+{
+    return QTest::qWaitFor([&] { return QString::fromUtf8(m_programErrors).contains(text); },
+                           waitMs);
+}
+
+void TestProgram::voiceReadsAQuizByMouse()
+{
+    if (!speechTestsRun())
+        QSKIP("needs a speech service of its own: see tst_program_voice");
+    startSpeechService();
+    start({m_speech->environment()}, {u"--voce"_s});
+    QVERIFY(hears(instruction));
+    // The list of words under the pointer: a right-click on a label, then the pointer down
+    // over its first two entries.
+    const QPoint label = clientGeometry(m_main).topLeft() + QPoint(50, 158);
+    input({u"mousemove"_s, QString::number(label.x()), QString::number(label.y()), u"click"_s,
+           u"3"_s});
+    input({u"mousemove_relative"_s, u"20"_s, u"12"_s});
+    QVERIFY(hears(u"Condensazione"_s));
+    input({u"mousemove_relative"_s, u"0"_s, u"22"_s});
+    QVERIFY(hears(u"Evaporazione"_s));
+    input({u"key"_s, u"Escape"_s});
+
+    clickAt({273, 14}); // Nuovo
+    QCOMPARE(answer({50, 158}, u"unità"_s, 1), 1);
+    const QList<std::pair<QPoint, QString>> answers {{{50, 158}, u"Decina"_s},
+                                                     {{150, 150}, u"unità"_s},
+                                                     {{240, 206}, u"1 addendo"_s},
+                                                     {{240, 262}, u"2 Addendo"_s}};
+    for (const auto &[at, typed] : answers)
+        QCOMPARE(answer(at, typed, 1), 1);
+    QCOMPARE(answer({170, 358}, u"somma o totale"_s, 2), 2);
+    QVERIFY(hears(report));
+
+    QList<SpeechService::Said> said = m_speech->said();
+    // A pointer that happened to rest on a button on its way had it read: not this test's
+    // concern.
+    said.removeIf([](const SpeechService::Said &one) {
+        return QStringList {u"Nuovo"_s, u"Stop"_s, u"Chiudi"_s, u"Informazioni"_s}.contains(
+            one.text);
+    });
+    QStringList expected {instruction, u"Condensazione"_s, u"Evaporazione"_s, question,
+                          u"Hai sbagliato, riprova"_s};
+    for (int point = 0; point < 5; ++point)
+        expected += {question, u"Esatto"_s};
+    expected.append(report);
+    QCOMPARE(texts(said), expected);
+    for (const SpeechService::Said &one : std::as_const(said)) {
+        QVERIFY2(one.language.startsWith(u"it"_s), qPrintable(one.text + u": "_s + one.language));
+        QCOMPARE(one.voice, u"Italian"_s);
+        // Whatever was still being said gives way to the newer text.
+        QVERIFY2(one.cutOffBefore, qPrintable(one.text));
+    }
+}
+
+void TestProgram::voiceReadsAQuizByKeyboard()
+{
+    if (!speechTestsRun())
+        QSKIP("needs a speech service of its own: see tst_program_voice");
+    startSpeechService();
+    start({m_speech->environment()}, {u"--voce"_s});
+    QVERIFY(hears(instruction));
+    // Browsing: the selector has the focus, and each arrow writes the next term, as a
+    // teacher reads it.
+    const QStringList terms {u"Decina"_s, u"Unità"_s, u"primo addendo"_s};
+    for (const QString &term : terms) {
+        input({u"key"_s, u"Down"_s});
+        QVERIFY2(hears(term), qPrintable(texts(m_speech->said()).join(u" | "_s)));
+    }
+    // The tool bar's buttons as the keyboard reaches them ("Stop" is disabled).
+    input({u"key"_s, u"Tab"_s});
+    QVERIFY(hears(u"Chiudi"_s));
+    input({u"key"_s, u"Tab"_s});
+    QVERIFY(hears(u"Nuovo"_s));
+    input({u"key"_s, u"space"_s});
+    // The list of words of the first label, through its arrows.
+    input({u"key"_s, u"shift+F10"_s});
+    QVERIFY(hears(u"Condensazione"_s));
+    input({u"key"_s, u"Down"_s});
+    QVERIFY(hears(u"Evaporazione"_s));
+    input({u"key"_s, u"Escape"_s});
+    const QStringList typed {u"decina"_s, u"unità"_s, u"1 addendo"_s, u"2 addendo"_s,
+                             u"somma o totale"_s};
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        if (i > 0)
+            input({u"key"_s, u"Tab"_s});
+        input({u"key"_s, u"Return"_s});
+        QCOMPARE(typeAnswer(typed[i], i + 1 < typed.size() ? 1 : 2), i + 1 < typed.size() ? 1 : 2);
+        QVERIFY(hears(u"Esatto"_s));
+    }
+    QVERIFY(hears(report));
+    QStringList expected = QStringList {instruction} + terms
+        + QStringList {u"Chiudi"_s, u"Nuovo"_s, u"Condensazione"_s, u"Evaporazione"_s};
+    for (int point = 0; point < 5; ++point)
+        expected += {question, u"Esatto"_s};
+    expected.append(report);
+    QCOMPARE(texts(m_speech->said()), expected);
+}
+
+void TestProgram::voiceIsOffUnlessAskedFor()
+{
+    if (!speechTestsRun())
+        QSKIP("needs a speech service of its own: see tst_program_voice");
+    startSpeechService();
+    start({m_speech->environment()});
+    clickAt({273, 14}); // Nuovo
+    QCOMPARE(answer({50, 158}, u"unità"_s, 1), 1);
+    QCOMPARE(answer({50, 158}, u"decina"_s, 1), 1);
+    // No speech engine was loaded, and the speech service never heard of the program.
+    QFile maps(u"/proc/%1/maps"_s.arg(m_program.processId()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray loaded = maps.readAll();
+    QVERIFY(!loaded.contains("texttospeech_speechd"));
+    QVERIFY(!loaded.contains("libspeechd"));
+    QCOMPARE(m_speech->connections(), 0);
+    QCOMPARE(texts(m_speech->said()), QStringList());
+}
+
+void TestProgram::voiceStaysSilentUnderAScreenReader()
+{
+    if (!speechTestsRun())
+        QSKIP("needs a speech service of its own: see tst_program_voice");
+    startSpeechService();
+    QVERIFY2(announceScreenReader(true), "no accessibility bus on the session");
+    start({m_speech->environment()}, {u"--voce"_s});
+    QVERIFY(programSays(u"a screen reader is running"_s));
+    QCOMPARE(answer({50, 158}, u"decina"_s, 1), 1);
+    // Once the screen reader has ended, the voice speaks again: what comes then is all that
+    // the service was asked to say.
+    QVERIFY(announceScreenReader(false));
+    QCOMPARE(answer({150, 150}, u"unità"_s, 1), 1);
+    QVERIFY(hears(u"Esatto"_s));
+    QCOMPARE(texts(m_speech->said()), (QStringList {question, u"Esatto"_s}));
+}
+
+void TestProgram::voiceStaysSilentWithoutAnItalianVoice()
+{
+    if (!speechTestsRun())
+        QSKIP("needs a speech service of its own: see tst_program_voice");
+    startSpeechService(SpeechService::Voices::None);
+    start({m_speech->environment()}, {u"--voce"_s});
+    QVERIFY(programSays(u"so the program stays silent"_s));
+    QCOMPARE(answer({50, 158}, u"decina"_s, 1), 1);
+    QCOMPARE(m_speech->connections(), 1);
+    QCOMPARE(texts(m_speech->said()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestProgram)

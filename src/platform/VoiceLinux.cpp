@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/VoiceEngine.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QEventLoop>
+#include <QLocale>
+#include <QMutex>
+#include <QTextToSpeech>
+#include <QThread>
+#include <QTimer>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// Speech-dispatcher's engine: the session's own speech, with whatever voices it has.
+constexpr auto engineName = u"speechd";
+// Long enough for a busy session bus, short enough not to hold a text back.
+constexpr int busTimeoutMs = 500;
+constexpr int endTimeoutMs = 2000;
+constexpr int readyTimeoutMs = 5000;
+
+// Orca, when it runs, says so on the session's accessibility bus.
+bool screenReaderRuns()
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        u"org.a11y.Bus"_s, u"/org/a11y/bus"_s, u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+    get << u"org.a11y.Status"_s << u"ScreenReaderEnabled"_s;
+    // Asking must not start the accessibility bus where nothing else did.
+    get.setAutoStartService(false);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, busTimeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+        && reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+}
+
+// Lives on the speech's own thread: connecting to speech-dispatcher, which may first have to
+// start, and each request to it, wait for its answer.
+class Speaker : public QObject
+{
+public:
+    // Takes the latest text asked for; the texts asked for while one was on its way are
+    // never said, as the latest would cut them off at once.
+    void post(const QString &text)
+    {
+        QMutexLocker lock(&m_mutex);
+        const bool posted = !m_next.isNull();
+        m_next = text;
+        if (!posted)
+            QMetaObject::invokeMethod(this, &Speaker::sayNext, Qt::QueuedConnection);
+    }
+
+private:
+    QString takeNext()
+    {
+        QMutexLocker lock(&m_mutex);
+        return std::exchange(m_next, QString());
+    }
+
+    void sayNext()
+    {
+        const QString text = takeNext();
+        if (!m_speech)
+            open();
+        if (!m_italian)
+            return;
+        m_speech->stop();
+        if (screenReaderRuns()) {
+            if (!std::exchange(m_toldScreenReader, true))
+                qWarning("Dimerello: a screen reader is running, so the program's own voice"
+                         " stays silent while it does.");
+            return;
+        }
+        m_speech->say(text);
+    }
+
+    void open()
+    {
+        if (!QTextToSpeech::availableEngines().contains(QString::fromUtf16(engineName))) {
+            qWarning("Dimerello: no voice, as Qt's speech-dispatcher plugin is missing"
+                     " (install qt6-speech-speechd-plugin, speech-dispatcher and espeak-ng).");
+            return;
+        }
+        m_speech = std::make_unique<QTextToSpeech>(QString::fromUtf16(engineName));
+        // Some versions of the engine get ready after a while.
+        if (m_speech->state() != QTextToSpeech::Ready
+            && m_speech->state() != QTextToSpeech::Error) {
+            QEventLoop ready;
+            QObject::connect(m_speech.get(), &QTextToSpeech::stateChanged, &ready,
+                             &QEventLoop::quit);
+            QTimer::singleShot(readyTimeoutMs, &ready, &QEventLoop::quit);
+            ready.exec();
+        }
+        if (m_speech->state() == QTextToSpeech::Error) {
+            qWarning("Dimerello: speech-dispatcher gave no voice, so the program stays silent"
+                     " (is it installed, with espeak-ng's voices?).");
+            return;
+        }
+        for (const QLocale &locale : m_speech->availableLocales()) {
+            if (locale.language() == QLocale::Italian) {
+                m_speech->setLocale(locale);
+                m_italian = true;
+                return;
+            }
+        }
+        qWarning("Dimerello: speech-dispatcher has no Italian voice, so the program stays"
+                 " silent rather than read Italian with another language's voice (espeak-ng"
+                 " has one).");
+    }
+
+    QMutex m_mutex;
+    QString m_next;
+    std::unique_ptr<QTextToSpeech> m_speech;
+    bool m_italian = false;
+    bool m_toldScreenReader = false;
+};
+
+class SpeechDispatcherVoice : public VoiceEngine
+{
+public:
+    SpeechDispatcherVoice()
+    {
+        m_thread->setObjectName(u"Voice"_s);
+        m_speaker->moveToThread(m_thread.get());
+        m_thread->start(QThread::LowPriority);
+    }
+
+    ~SpeechDispatcherVoice() override
+    {
+        // Speech still under way stops with the program.
+        QMetaObject::invokeMethod(m_speaker, [speaker = m_speaker] { delete speaker; });
+        m_thread->quit();
+        // A speech service that never answers keeps its thread, which ends with the
+        // program: the program does not wait for it.
+        if (!m_thread->wait(QDeadlineTimer(endTimeoutMs)))
+            (void)m_thread.release();
+    }
+
+    void say(const QString &text) override { m_speaker->post(text); }
+
+private:
+    std::unique_ptr<QThread> m_thread = std::make_unique<QThread>();
+    Speaker *m_speaker = new Speaker;
+};
+} // namespace
+
+std::unique_ptr<VoiceEngine> VoiceEngine::start()
+{
+    return std::make_unique<SpeechDispatcherVoice>();
+}

@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SpeechService.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int startMs = 15'000;
+
+bool write(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+// The text as the program gave it: without the marks that the service puts between its
+// sentences, and with XML's escapes undone.
+QString unescaped(QString text)
+{
+    static const QRegularExpression mark(u"<mark name=\"[^\"]*\"/>"_s);
+    text.remove(mark);
+    text.replace(u"&apos;"_s, u"'"_s).replace(u"&quot;"_s, u"\""_s);
+    text.replace(u"&lt;"_s, u"<"_s).replace(u"&gt;"_s, u">"_s).replace(u"&amp;"_s, u"&"_s);
+    return text;
+}
+} // namespace
+
+SpeechService::~SpeechService()
+{
+    if (m_service.state() != QProcess::NotRunning) {
+        m_service.terminate();
+        if (!m_service.waitForFinished(startMs))
+            m_service.kill();
+    }
+}
+
+QString SpeechService::start(Voices voices)
+{
+    if (!m_dir.isValid())
+        return u"no folder for the speech service"_s;
+    const QString config = m_dir.filePath(u"config"_s);
+    if (!QDir().mkpath(config + u"/modules"_s) || !QDir().mkpath(m_dir.filePath(u"log"_s)))
+        return u"no folder for the speech service's configuration"_s;
+    // The dummy module has no voice of any language.
+    const QByteArray module = voices == Voices::EspeakNg
+        ? "AddModule \"espeak-ng\" \"sd_espeak-ng\" \"espeak-ng.conf\"\n"
+          "DefaultModule espeak-ng\n"
+        : "AddModule \"dummy\" \"sd_dummy\" \"\"\n"
+          "DefaultModule dummy\n";
+    if (!write(config + u"/speechd.conf"_s,
+               "AudioOutputMethod \"alsa\"\nAudioALSADevice \"null\"\n" + module)
+        || !write(config + u"/modules/espeak-ng.conf"_s, {}))
+        return u"could not write the speech service's configuration"_s;
+    const QString socket = m_dir.filePath(u"socket"_s);
+    // Its own log says it all.
+    m_service.setStandardOutputFile(QProcess::nullDevice());
+    m_service.setStandardErrorFile(QProcess::nullDevice());
+    // -s: one service for this test, ending when stopped, whoever connects.
+    m_service.start(u"speech-dispatcher"_s,
+                    {u"-s"_s, u"-t"_s, u"0"_s, u"-l"_s, u"5"_s, u"-C"_s, config, u"-L"_s,
+                     m_dir.filePath(u"log"_s), u"-S"_s, socket, u"-P"_s, m_dir.filePath(u"pid"_s)});
+    if (!m_service.waitForStarted())
+        return u"speech-dispatcher did not start"_s;
+    if (!QTest::qWaitFor([&] { return QFileInfo(socket).exists(); }, startMs))
+        return u"speech-dispatcher took no requests"_s;
+    return {};
+}
+
+QString SpeechService::environment() const
+{
+    return u"SPEECHD_ADDRESS=unix_socket:"_s + m_dir.filePath(u"socket"_s);
+}
+
+QString SpeechService::log() const
+{
+    QFile file(m_dir.filePath(u"log/speech-dispatcher.log"_s));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The service logs each request as it arrives ("17:DATA:|CANCEL ALL"), and each text with
+// the language and voice it is to be said in.
+QList<SpeechService::Said> SpeechService::said() const
+{
+    static const QRegularExpression incoming(u"Incoming text: \\|<speak>(.*)</speak>\\|$"_s);
+    QList<Said> texts;
+    bool cutOff = false;
+    for (const QString &line : log().split(u'\n')) {
+        if (line.contains(u":DATA:|CANCEL"_s) || line.contains(u":DATA:|STOP"_s)) {
+            cutOff = true;
+        } else if (const auto match = incoming.match(line); match.hasMatch()) {
+            texts.append({unescaped(match.captured(1)), {}, {}, std::exchange(cutOff, false)});
+        } else if (!texts.isEmpty() && line.startsWith(u"language="_s)) {
+            texts.last().language = line.section(u'=', 1);
+        } else if (!texts.isEmpty() && line.startsWith(u"synthesis_voice="_s)) {
+            texts.last().voice = line.section(u'=', 1);
+        }
+    }
+    return texts;
+}
+
+int SpeechService::connections() const
+{
+    return log().count(u":DATA:|SET SELF CLIENT_NAME"_s);
+}

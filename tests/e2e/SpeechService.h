@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// A speech-dispatcher of the test's own, as a Linux session has one: espeak-ng's voices,
+// their sound sent to ALSA's null device (the machines have no sound card), and a log of
+// everything that reaches it, which tells what a program asked to be said. Programs find
+// it through the address in their environment.
+class SpeechService
+{
+public:
+    enum class Voices { EspeakNg, None };
+
+    ~SpeechService();
+
+    // An empty answer once the service takes requests; else what went wrong.
+    QString start(Voices voices = Voices::EspeakNg);
+    // The setting that leads a program to this service.
+    QString environment() const;
+
+    struct Said
+    {
+        QString text;
+        QString language;
+        QString voice;
+        // Whether whatever was still being said was cut off before this text.
+        bool cutOffBefore = false;
+    };
+    // The texts the service was asked to say, in order.
+    QList<Said> said() const;
+    // How many programs connected to it.
+    int connections() const;
+
+private:
+    QString log() const;
+
+    QTemporaryDir m_dir;
+    QProcess m_service;
+};
