@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/VoiceEngine.h"
 
+#include "platform/ReplyOutput.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -69,8 +71,9 @@ private:
         m_speech->stop();
         if (screenReaderRuns()) {
             if (!std::exchange(m_toldScreenReader, true))
-                qWarning("Dimerello: a screen reader is running, so the program's own voice"
-                         " stays silent while it does.");
+                tellOnTerminal(
+                    u"Dimerello: a screen reader is running, so the program's own voice stays "
+                    u"silent while it does."_s);
             return;
         }
         m_speech->say(text);
@@ -79,8 +82,9 @@ private:
     void open()
     {
         if (!QTextToSpeech::availableEngines().contains(QString::fromUtf16(engineName))) {
-            qWarning("Dimerello: no voice, as Qt's speech-dispatcher plugin is missing"
-                     " (install qt6-speech-speechd-plugin, speech-dispatcher and espeak-ng).");
+            tellOnTerminal(
+                u"Dimerello: no voice, as Qt's speech-dispatcher plugin is missing (install "
+                u"qt6-speech-speechd-plugin, speech-dispatcher and espeak-ng)."_s);
             return;
         }
         m_speech = std::make_unique<QTextToSpeech>(QString::fromUtf16(engineName));
@@ -94,8 +98,9 @@ private:
             ready.exec();
         }
         if (m_speech->state() == QTextToSpeech::Error) {
-            qWarning("Dimerello: speech-dispatcher gave no voice, so the program stays silent"
-                     " (is it installed, with espeak-ng's voices?).");
+            tellOnTerminal(
+                u"Dimerello: speech-dispatcher gave no voice, so the program stays silent (is "
+                u"it installed, with espeak-ng's voices?)."_s);
             return;
         }
         for (const QLocale &locale : m_speech->availableLocales()) {
@@ -105,9 +110,9 @@ private:
                 return;
             }
         }
-        qWarning("Dimerello: speech-dispatcher has no Italian voice, so the program stays"
-                 " silent rather than read Italian with another language's voice (espeak-ng"
-                 " has one).");
+        tellOnTerminal(
+            u"Dimerello: speech-dispatcher has no Italian voice, so the program stays silent "
+            u"rather than read Italian with another language's voice (espeak-ng has one)."_s);
     }
 
     QMutex m_mutex;

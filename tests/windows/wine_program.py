@@ -187,6 +187,7 @@ class ProgramTest(unittest.TestCase):
     log_pixels = 96
     dark = False
     messages = 0
+    arguments = ()
 
     @classmethod
     def setUpClass(cls):
@@ -194,6 +195,7 @@ class ProgramTest(unittest.TestCase):
         cls.scale = cls.log_pixels / 96
 
     def setUp(self):
+        self.error_log = tempfile.TemporaryFile()
         self.program = self.start(PROGRAM)
 
     def tearDown(self):
@@ -202,16 +204,22 @@ class ProgramTest(unittest.TestCase):
             self.program.wait()
         run("wineserver", "-k", check=False)
         run("wineserver", "-w", check=False)
+        self.error_log.close()
 
     def start(self, program):
-        process = subprocess.Popen(["wine", str(program)], stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
+        process = subprocess.Popen(["wine", str(program), *self.arguments],
+                                   stdout=subprocess.DEVNULL, stderr=self.error_log)
         self.desktop = Desktop()
         self.main = wait_for(lambda: next(iter(windows_named("Dimerello")), None),
                              "the exercise window")
         # The first frame is painted once the window beside the heading is yellow.
         wait_for(lambda: self.colour_at_logical(460, 60) == YELLOW, "the first frame")
         return process
+
+    def errors(self):
+        """What the program and Wine have said on the standard error so far."""
+        self.error_log.seek(0)
+        return self.error_log.read().decode(errors="replace")
 
     def at(self, x, y):
         """A point given in the exercise window's logical pixels, on the Windows screen."""
@@ -395,6 +403,23 @@ class ExerciseAt150(ProgramTest):
         self.answer(50, 158, "decina")
         self.assertEqual(self.message(), "Esatto")
         self.assertTrue(self.label_has_text(8, 152, 89, 13, "after-right-answer-150"))
+
+
+class VoiceUnderWine(ProgramTest):
+    """--voce with Wine's speech (SAPI): Debian 12's Wine 8 finds a voice but can neither
+    take it nor speak ("not implemented"); Debian 13's Wine 10 has no Italian one. Either
+    way the exercise goes on, silent, and the teacher is told why on the terminal."""
+    arguments = ("--voce",)
+
+    def test_goes_on_silent_and_says_why(self):
+        reason = wait_for(lambda: next((line for line in self.errors().splitlines()
+                                        if line.startswith("Dimerello:")), None),
+                          "the reason for the silence on the standard error")
+        self.assertIn("so the program stays silent", reason)
+        self.answer(50, 158, "decina")
+        self.assertEqual(self.message(), "Esatto")
+        # Said once, not at every text.
+        self.assertEqual(self.errors().count("Dimerello:"), 1, self.errors())
 
 
 class ExerciseWithWindowsDark(ProgramTest):
