@@ -36,7 +36,13 @@ for file in usr/bin/dimerello \
 done
 [ "$(identify -format '%wx%h' "$work/root/usr/share/icons/hicolor/32x32/apps/$app_id.png")" = 32x32 ]
 
-[ "$(dpkg-deb -f "$deb" Recommends)" = qt6-wayland ] || { echo "qt6-wayland not recommended"; exit 1; }
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for package in qt6-wayland qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng; do
+    case ", $recommends, " in *", $package, "*) ;; *) echo "$package not recommended"; exit 1 ;; esac
+done
+# The desktop menu's second entry reads the exercise aloud.
+grep -qx 'Exec=dimerello --voce' "$work/root/usr/share/applications/$app_id.desktop" ||
+    { echo "no desktop action for the voice"; exit 1; }
 
 # Debian's own judgement: no error and no warning. Each line names its tag.
 if ! lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.txt" 2>&1; then

@@ -496,8 +496,9 @@ class Installer(unittest.TestCase):
         run("wine", "msiexec", "/i", str(MSI), "/qn")
         program = self.drive_c / "Program Files" / "Dimerello" / "dimerello.exe"
         self.assertTrue(program.is_file(), self.installed_files())
-        shortcuts = [p for p in self.installed_files() if p.endswith("Dimerello.lnk")]
-        self.assertTrue(shortcuts, self.installed_files())
+        for name in ("Dimerello.lnk", "Dimerello con la voce.lnk"):
+            self.assertTrue([p for p in self.installed_files() if p.endswith(name)],
+                            self.installed_files())
         uninstall = run("wine", "reg", "query",
                         r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall", "/s")
         self.assertIn("Dimerello", uninstall)
@@ -507,10 +508,14 @@ class Installer(unittest.TestCase):
         # installer does not show, as the package gives it to Windows' installer.
         self.assertIn("ARPPRODUCTICON\tdimerello.ico", msi_table("Property"))
         self.assertIn("dimerello.ico", msi_table("Icon"))
-        shortcut = next(row for row in msi_table("Shortcut").splitlines()
-                        if row.startswith("StartMenu"))
-        self.assertEqual(shortcut.split("\t")[2], "Dimerello")
-        self.assertEqual(shortcut.split("\t")[8], "dimerello.ico")
+        # Two entries in the Start menu: the exercise, and the exercise read aloud.
+        shortcuts = {row.split("\t")[2]: row.split("\t") for row in
+                     msi_table("Shortcut").splitlines() if row.startswith("StartMenu")}
+        self.assertEqual(sorted(shortcuts), ["Dimerello", "Dimerello con la voce"])
+        self.assertEqual(shortcuts["Dimerello"][5], "")
+        self.assertEqual(shortcuts["Dimerello con la voce"][5], "--voce")
+        for row in shortcuts.values():
+            self.assertEqual(row[8], "dimerello.ico")
 
         started = subprocess.Popen(["wine", str(program)], stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
