@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Times Dimerello's real start-up against two floors, all run in turn: a bare Qt window,
-// and the content floor (the same widgets and texts in plain Qt). Prints tables of first-
-// frame time and peak memory with Dimerello's ratio to each floor, the median of the
+// and the content floor (the same widgets and texts in plain Qt); and Dimerello with its
+// voice on (--voce) against itself. Prints tables of first-frame time and peak memory with
+// Dimerello's ratio to each floor and the voice's to Dimerello, the medians of the
 // round-by-round ratios.
 // Usage: startup_bench <bare> <content-floor> <dimerello-probed> <dimerello> [runs]
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char **environ;
@@ -33,7 +35,13 @@ long long monotonicNs()
     return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
 }
 
-Sample runOnce(const std::string &program, const std::string &platform)
+struct Program
+{
+    std::string path;
+    std::string argument;
+};
+
+Sample runOnce(const Program &program, const std::string &platform)
 {
     int out[2];
     if (pipe(out) != 0)
@@ -57,8 +65,9 @@ Sample runOnce(const std::string &program, const std::string &platform)
     for (std::string &entry : env)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
-    std::string path = program;
-    char *argv[] = {path.data(), nullptr};
+    std::string path = program.path;
+    std::string argument = program.argument;
+    char *argv[] = {path.data(), argument.empty() ? nullptr : argument.data(), nullptr};
 
     pid_t pid = 0;
     if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data()) != 0)
@@ -72,7 +81,7 @@ Sample runOnce(const std::string &program, const std::string &platform)
     waitpid(pid, &status, 0);
     Sample sample;
     if (got <= 0 || std::sscanf(line, "%lf %lf", &sample.ms, &sample.kb) != 2) {
-        std::fprintf(stderr, "%s printed no timing\n", program.c_str());
+        std::fprintf(stderr, "%s printed no timing\n", program.path.c_str());
         std::exit(1);
     }
     return sample;
@@ -105,8 +114,9 @@ int main(int argc, char *argv[])
         return 2;
     }
     const std::string shipped = argv[4];
-    const std::vector<std::string> programs {argv[1], argv[2], argv[3]};
-    enum { Bare, Floor, Ours };
+    const std::vector<Program> programs {
+        {argv[1], {}}, {argv[2], {}}, {argv[3], {}}, {argv[3], "--voce"}};
+    enum { Bare, Floor, Ours, Voice, Count };
     const int runs = argc > 5 ? std::atoi(argv[5]) : 21;
     constexpr int warmUp = 3;
 
@@ -116,41 +126,49 @@ int main(int argc, char *argv[])
     platforms.push_back("offscreen");
 
     std::string timeTable =
-        "| platform | runs | bare window | content floor | Dimerello | "
-        "Dimerello / bare | Dimerello / floor |\n|---|---|---|---|---|---|---|\n";
+        "| platform | runs | bare window | content floor | Dimerello | Dimerello --voce | "
+        "Dimerello / bare | Dimerello / floor | --voce / Dimerello |\n"
+        "|---|---|---|---|---|---|---|---|---|\n";
     std::string memoryTable = timeTable;
     for (const std::string &platform : platforms) {
         for (int i = 0; i < warmUp; ++i) {
-            for (const std::string &program : programs)
+            for (const Program &program : programs)
                 runOnce(program, platform);
         }
-        std::vector<double> ms[3], kb[3], timeRatios[2], memoryRatios[2];
+        std::vector<double> ms[Count], kb[Count], timeRatios[3], memoryRatios[3];
         for (int i = 0; i < runs; ++i) {
             // Each round starts with a different program, so that none always meets a
             // warmer machine.
-            Sample round[3];
-            for (int k = 0; k < 3; ++k) {
-                const int which = (i + k) % 3;
+            Sample round[Count];
+            for (int k = 0; k < Count; ++k) {
+                const int which = (i + k) % Count;
                 round[which] = runOnce(programs[which], platform);
             }
-            for (int which = 0; which < 3; ++which) {
+            for (int which = 0; which < Count; ++which) {
                 ms[which].push_back(round[which].ms);
                 kb[which].push_back(round[which].kb);
             }
-            for (int floor : {Bare, Floor}) {
-                timeRatios[floor].push_back(round[Ours].ms / round[floor].ms);
-                memoryRatios[floor].push_back(round[Ours].kb / round[floor].kb);
+            // Dimerello to each floor, and the voice to Dimerello.
+            const std::pair<int, int> pairs[3] {{Ours, Bare}, {Ours, Floor}, {Voice, Ours}};
+            for (int r = 0; r < 3; ++r) {
+                const auto [over, under] = pairs[r];
+                timeRatios[r].push_back(round[over].ms / round[under].ms);
+                memoryRatios[r].push_back(round[over].kb / round[under].kb);
             }
         }
-        char row[256];
-        std::snprintf(row, sizeof row, "| %s | %d | %.1f ms | %.1f ms | %.1f ms | %.2f | %.2f |\n",
+        char row[320];
+        std::snprintf(row, sizeof row,
+                      "| %s | %d | %.1f ms | %.1f ms | %.1f ms | %.1f ms | %.2f | %.2f | %.2f |\n",
                       platform.c_str(), runs, median(ms[Bare]), median(ms[Floor]), median(ms[Ours]),
-                      median(timeRatios[Bare]), median(timeRatios[Floor]));
+                      median(ms[Voice]), median(timeRatios[0]), median(timeRatios[1]),
+                      median(timeRatios[2]));
         timeTable += row;
         std::snprintf(
-            row, sizeof row, "| %s | %d | %.1f MiB | %.1f MiB | %.1f MiB | %.2f | %.2f |\n",
+            row, sizeof row,
+            "| %s | %d | %.1f MiB | %.1f MiB | %.1f MiB | %.1f MiB | %.2f | %.2f | %.2f |\n",
             platform.c_str(), runs, median(kb[Bare]) / 1024, median(kb[Floor]) / 1024,
-            median(kb[Ours]) / 1024, median(memoryRatios[Bare]), median(memoryRatios[Floor]));
+            median(kb[Ours]) / 1024, median(kb[Voice]) / 1024, median(memoryRatios[0]),
+            median(memoryRatios[1]), median(memoryRatios[2]));
         memoryTable += row;
     }
     std::printf("First frame, from process start:\n\n%s\nPeak memory (VmHWM):\n\n%s",

@@ -5,11 +5,13 @@
 set -euo pipefail
 
 run_packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-speech-dev
-    libfontconfig-dev libxcb1-dev qt6-qpa-plugins fonts-liberation2 dpkg-dev file
-    qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng)
+    libfontconfig-dev libxcb1-dev qt6-qpa-plugins fonts-liberation2 dpkg-dev file)
 # Debian 12's qt6-speech-dev gives its CMake files only with Qt Quick's, without saying so.
 . /etc/os-release
 [ "${VERSION_ID%%.*}" != 12 ] || run_packages+=(qt6-declarative-dev)
+# The voice on Linux (dimerello --voce): Qt's speech-dispatcher plugin, speech-dispatcher and
+# espeak-ng's voices.
+voice_packages=(qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng)
 test_packages=(xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick desktop-file-utils appstream
     xfwm4 dbus-daemon openbox weston qt6-wayland mutter xwayland python3 python3-gi gir1.2-atspi-2.0
     at-spi2-core lintian qt6-base-private-dev)
@@ -25,13 +27,15 @@ web_packages=(emscripten dpkg-dev patch fonts-liberation2 brotli)
 # Testing it in three engines, from Python, which also serves the page and reads the
 # screenshots: Debian's Chromium through its DevTools protocol, Firefox ESR through WebDriver
 # BiDi, and WebKitGTK's MiniBrowser through WebKitWebDriver on a virtual X screen, with real
-# X input (xdotool) and the X screen's pictures (ImageMagick).
+# X input (xdotool) and the X screen's pictures (ImageMagick); the browsers' speech goes to
+# a speech-dispatcher of the tests' own, with espeak-ng's voices.
 web_test_packages=(chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 xvfb xdotool
-    imagemagick python3 python3-websocket python3-pil)
+    imagemagick python3 python3-websocket python3-pil speech-dispatcher
+    speech-dispatcher-espeak-ng)
 
 case "${1:-run}" in
-run) wanted=("${run_packages[@]}") ;;
-test) wanted=("${run_packages[@]}" "${test_packages[@]}") ;;
+run) wanted=("${run_packages[@]}" "${voice_packages[@]}") ;;
+test) wanted=("${run_packages[@]}" "${voice_packages[@]}" "${test_packages[@]}") ;;
 windows) wanted=("${run_packages[@]}" "${windows_packages[@]}") ;;
 windows-test) wanted=("${run_packages[@]}" "${windows_packages[@]}" "${windows_test_packages[@]}") ;;
 web) wanted=("${run_packages[@]}" "${web_packages[@]}") ;;

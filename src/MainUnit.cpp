@@ -10,6 +10,7 @@
 #include "platform/TitleBarHints.h"
 #include "platform/Voice.h"
 
+#include <QAbstractItemView>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
@@ -79,8 +80,12 @@ void TMainForm::readAloud()
     // The words of both lists as they are highlighted, by pointer, finger or arrow key.
     connect(ui->PopupMenu1, &QMenu::hovered, this,
             [](QAction *entry) { Voice::say(PopupMenu::caption(entry)); });
-    connect(ui->ComboBox1, &QComboBox::highlighted, this,
-            [this](int index) { Voice::say(ui->ComboBox1->itemText(index)); });
+    // The selector's list only while it is open: the program selecting an entry moves the
+    // highlight too.
+    connect(ui->ComboBox1, &QComboBox::highlighted, this, [this](int index) {
+        if (ui->ComboBox1->view()->isVisible())
+            Voice::say(ui->ComboBox1->itemText(index));
+    });
     for (QWidget *button :
          std::initializer_list<QWidget *> {ui->cdmPlay, ui->cdmStop, ui->BitBtn1, ui->Button1})
         Voice::readOnRestAndFocus(button);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SpeechService.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -11,12 +10,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int startMs = 15'000;
-
-bool write(const QString &path, const QByteArray &text)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
-}
 
 // The text as the program gave it: without the marks that the service puts between its
 // sentences, and with XML's escapes undone.
@@ -43,29 +36,11 @@ QString SpeechService::start(Voices voices)
 {
     if (!m_dir.isValid())
         return u"no folder for the speech service"_s;
-    const QString config = m_dir.filePath(u"config"_s);
-    if (!QDir().mkpath(config + u"/modules"_s) || !QDir().mkpath(m_dir.filePath(u"log"_s)))
-        return u"no folder for the speech service's configuration"_s;
-    // The dummy module has no voice of any language.
-    const QByteArray module = voices == Voices::EspeakNg
-        ? "AddModule \"espeak-ng\" \"sd_espeak-ng\" \"espeak-ng.conf\"\n"
-          "DefaultModule espeak-ng\n"
-        : "AddModule \"dummy\" \"sd_dummy\" \"\"\n"
-          "DefaultModule dummy\n";
-    if (!write(config + u"/speechd.conf"_s,
-               "AudioOutputMethod \"alsa\"\nAudioALSADevice \"null\"\n" + module)
-        || !write(config + u"/modules/espeak-ng.conf"_s, {}))
-        return u"could not write the speech service's configuration"_s;
-    const QString socket = m_dir.filePath(u"socket"_s);
-    // Its own log says it all.
-    m_service.setStandardOutputFile(QProcess::nullDevice());
-    m_service.setStandardErrorFile(QProcess::nullDevice());
-    // -s: one service for this test, ending when stopped, whoever connects.
-    m_service.start(u"speech-dispatcher"_s,
-                    {u"-s"_s, u"-t"_s, u"0"_s, u"-l"_s, u"5"_s, u"-C"_s, config, u"-L"_s,
-                     m_dir.filePath(u"log"_s), u"-S"_s, socket, u"-P"_s, m_dir.filePath(u"pid"_s)});
+    m_service.start(QStringLiteral(DIMERELLO_SPEECH_SERVICE),
+                    {m_dir.path(), voices == Voices::EspeakNg ? u"espeak-ng"_s : u"none"_s});
     if (!m_service.waitForStarted())
         return u"speech-dispatcher did not start"_s;
+    const QString socket = m_dir.filePath(u"socket"_s);
     if (!QTest::qWaitFor([&] { return QFileInfo(socket).exists(); }, startMs))
         return u"speech-dispatcher took no requests"_s;
     return {};

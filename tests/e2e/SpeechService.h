@@ -6,10 +6,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// A speech-dispatcher of the test's own, as a Linux session has one: espeak-ng's voices,
-// their sound sent to ALSA's null device (the machines have no sound card), and a log of
-// everything that reaches it, which tells what a program asked to be said. Programs find
-// it through the address in their environment.
+// A speech-dispatcher of the test's own (tests/speech_service.sh), whose log tells what a
+// program asked to be said. Programs find it through the address in their environment.
 class SpeechService
 {
 public:

@@ -749,6 +749,12 @@ void TestProgram::voiceReadsAQuizByKeyboard()
         input({u"key"_s, u"Down"_s});
         QVERIFY2(hears(term), qPrintable(texts(m_speech->said()).join(u" | "_s)));
     }
+    // The selector's list, open: the word under the highlight, then the term chosen.
+    input({u"key"_s, u"alt+Down"_s});
+    input({u"key"_s, u"Down"_s});
+    QVERIFY2(hears(u"secondo addendo"_s), qPrintable(texts(m_speech->said()).join(u" | "_s)));
+    input({u"key"_s, u"Return"_s});
+    QVERIFY2(hears(u"secondo addendo"_s), qPrintable(texts(m_speech->said()).join(u" | "_s)));
     // The tool bar's buttons as the keyboard reaches them ("Stop" is disabled).
     input({u"key"_s, u"Tab"_s});
     QVERIFY(hears(u"Chiudi"_s));
@@ -772,7 +778,8 @@ void TestProgram::voiceReadsAQuizByKeyboard()
     }
     QVERIFY(hears(report));
     QStringList expected = QStringList {instruction} + terms
-        + QStringList {u"Chiudi"_s, u"Nuovo"_s, u"Condensazione"_s, u"Evaporazione"_s};
+        + QStringList {u"secondo addendo"_s, u"secondo addendo"_s, u"Chiudi"_s, u"Nuovo"_s,
+                       u"Condensazione"_s, u"Evaporazione"_s};
     for (int point = 0; point < 5; ++point)
         expected += {question, u"Esatto"_s};
     expected.append(report);

@@ -20,7 +20,8 @@ class Browser(Engine):
         self.process, address = start(
             ["chromium", "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
              "--no-first-run", "--disable-background-networking", "--disable-component-update",
-             "--disable-sync", "--remote-debugging-port=0", "--user-data-dir=" + self.profile,
+             "--disable-sync", "--enable-speech-dispatcher", "--remote-debugging-port=0",
+             "--user-data-dir=" + self.profile,
              "about:blank"], r"DevTools listening on (ws://\S+)")
         self.channel = Channel(address)
         self.new_tab()

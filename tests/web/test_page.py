@@ -15,6 +15,7 @@ import os
 import pathlib
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -75,6 +76,8 @@ class PageTest(unittest.TestCase):
     """One browser for the class, a fresh page load for each test."""
 
     width, height, ratio, mobile = 1024, 768, 1, False
+    # What the page's address asks for after the folder ("?voce").
+    query = ""
 
     @classmethod
     def setUpClass(cls):
@@ -88,7 +91,7 @@ class PageTest(unittest.TestCase):
 
     def setUp(self):
         self.browser.screen(self.width, self.height, self.ratio, self.mobile)
-        self.browser.open(self.server.url)
+        self.browser.open(self.server.url + self.query)
         self.exercise = self.wait_placed()
 
     def wait_placed(self):
@@ -474,6 +477,117 @@ class Quiz(PageTest):
         self.wait_for_text("hai dato 5 risposte esatte su 5 ")
         self.shot("report")
         self.browser.enter()
+
+
+# Every text that the page asks the browser to say, with the language and the voice asked for.
+SPEECH_SPY = """
+  window.dimerelloSaid = [];
+  if (window.speechSynthesis) {
+    const speak = speechSynthesis.speak.bind(speechSynthesis);
+    speechSynthesis.speak = utterance => {
+      dimerelloSaid.push({ text: utterance.text, lang: utterance.lang,
+                           voice: utterance.voice && utterance.voice.name });
+      speak(utterance);
+    };
+  }
+"""
+SPEECH_SERVICE = pathlib.Path(__file__).resolve().parent.parent / "speech_service.sh"
+
+
+@needs("new-document-script")
+class Voice(PageTest):
+    """?voce: the browser's speech, reaching a speech-dispatcher of the test's own with
+    espeak-ng's voices, as a Linux desktop's browser does."""
+    query = "?voce"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.speech_folder = tempfile.mkdtemp(prefix="dimerello-speech-")
+        cls.speech = subprocess.Popen([SPEECH_SERVICE, cls.speech_folder])
+        socket = pathlib.Path(cls.speech_folder, "socket")
+        wait_for(socket.exists, "the speech service")
+        os.environ["SPEECHD_ADDRESS"] = f"unix_socket:{socket}"
+        try:
+            super().setUpClass()
+        finally:
+            del os.environ["SPEECHD_ADDRESS"]
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        cls.speech.terminate()
+        cls.speech.wait()
+        shutil.rmtree(cls.speech_folder, ignore_errors=True)
+
+    def setUp(self):
+        self.spy = self.browser.add_script_on_new_document(SPEECH_SPY)
+        super().setUp()
+
+    def tearDown(self):
+        self.browser.remove_script_on_new_document(self.spy)
+
+    def said(self):
+        return self.browser.evaluate("window.dimerelloSaid") or []
+
+    def texts(self):
+        return [one["text"] for one in self.said()]
+
+    def test_quiz_read_aloud(self):
+        # The browser's voices, among them espeak-ng's Italian, come from the service.
+        wait_for(lambda: self.browser.evaluate(
+            "speechSynthesis.getVoices().some(v => v.lang.startsWith('it'))"),
+            "the browser's Italian voice")
+        # A browser speaks once the page has been touched: the instruction waits for it.
+        self.assertEqual(self.texts(), [])
+        self.browser.click(*self.at(BUTTONS["Nuovo"]))
+        instruction = "Per iniziare clicca su un'etichetta blu"
+        wait_for(lambda: self.texts() == [instruction], "the instruction at the first click")
+        expected = [instruction]
+        *first, last = LABELS
+        for term in LABELS:
+            self.browser.click(*self.at(LABELS[term]))
+            self.wait_for_window("Rifletti")
+            expected.append("Rifletti. Scrivi che cosa indica!")
+            wait_for(lambda: self.texts() == expected, "the question said")
+            self.browser.type(term)
+            self.browser.enter()
+            # The boxes' texts, said without the blanks at their ends.
+            boxes = ["Esatto"] + (["hai dato 5 risposte esatte su 5 "] if term == last else [])
+            for shown in boxes:
+                self.wait_for_text(shown)
+                expected.append(shown.strip())
+                wait_for(lambda: self.texts() == expected, f'"{shown}" said, not {self.texts()}')
+                self.browser.enter()
+        for one in self.said():
+            self.assertTrue(one["lang"].lower().startswith("it"), one)
+            self.assertIn("ital", (one["voice"] or "").lower(), one)
+        # And on to the system's speech.
+        log = pathlib.Path(self.speech_folder, "log", "speech-dispatcher.log")
+        wait_for(lambda: "hai dato 5 risposte esatte su 5" in log.read_text(errors="replace"),
+                 "the report at the speech service")
+
+    def test_silent_without_voce(self):
+        self.browser.open(self.server.url)
+        self.wait_placed()
+        self.answer("Decina", "Decina", "Esatto")
+        self.assertEqual(self.said(), [])
+
+
+class VoiceWithoutItalian(PageTest):
+    """?voce where the browser has no Italian voice (WebKitGTK's are Flite's English ones):
+    the page says nothing rather than read Italian with another language's voice."""
+    query = "?voce"
+
+    def test_silent(self):
+        voices = wait_for(lambda: self.browser.evaluate(
+            "speechSynthesis.getVoices().map(v => v.lang)"), "the browser's voices")
+        if any(lang.lower().startswith("it") for lang in voices):
+            self.skipTest(f"{ENGINE} has an Italian voice here")
+        # Listened to from before the first touch, which is when a page may first speak.
+        self.browser.evaluate(f"(() => {{ {SPEECH_SPY}; return true; }})()")
+        self.browser.click(*self.at(BUTTONS["Nuovo"]))
+        self.answer("Decina", "Decina", "Esatto")
+        self.assertEqual(self.browser.evaluate("window.dimerelloSaid"), [])
 
 
 class Windows(PageTest):

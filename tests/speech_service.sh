@@ -1,0 +1,24 @@
+#!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Runs a speech-dispatcher of a test's own, as a Linux session has one, until stopped:
+# espeak-ng's voices (or, with "none", the dummy module's, of no language), their sound sent
+# to ALSA's null device (the test machines have no sound card). Its socket is FOLDER/socket
+# (programs reach it with SPEECHD_ADDRESS=unix_socket:FOLDER/socket), and its log,
+# FOLDER/log/speech-dispatcher.log, records every request that reaches it.
+# Usage: speech_service.sh FOLDER [espeak-ng|none]
+set -eu
+folder=$1
+mkdir -p "$folder/config/modules" "$folder/log"
+case ${2:-espeak-ng} in
+espeak-ng) module='AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
+DefaultModule espeak-ng' ;;
+none) module='AddModule "dummy" "sd_dummy" ""
+DefaultModule dummy' ;;
+*) echo "usage: $0 FOLDER [espeak-ng|none]" >&2; exit 2 ;;
+esac
+printf 'AudioOutputMethod "alsa"\nAudioALSADevice "null"\n%s\n' "$module" \
+    >"$folder/config/speechd.conf"
+: >"$folder/config/modules/espeak-ng.conf"
+# -s: one service for this test, whoever connects; -t 0: kept until stopped.
+exec speech-dispatcher -s -t 0 -l 5 -C "$folder/config" -L "$folder/log" \
+    -S "$folder/socket" -P "$folder/pid" >/dev/null 2>&1
