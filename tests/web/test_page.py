@@ -532,11 +532,15 @@ class Voice(PageTest):
     def texts(self):
         return [one["text"] for one in self.said()]
 
-    def test_quiz_read_aloud(self):
-        # The browser's voices, among them espeak-ng's Italian, come from the service.
+    def wait_for_italian_voice(self):
+        """The browser's voices, among them espeak-ng's Italian, come from the service a
+        moment after the page has started; a text asked for before waits for them."""
         wait_for(lambda: self.browser.evaluate(
             "speechSynthesis.getVoices().some(v => v.lang.startsWith('it'))"),
             "the browser's Italian voice")
+
+    def test_quiz_read_aloud(self):
+        self.wait_for_italian_voice()
         # A browser speaks once the page has been touched: the instruction waits for it.
         self.assertEqual(self.texts(), [])
         self.browser.click(*self.at(BUTTONS["Nuovo"]))
@@ -569,6 +573,7 @@ class Voice(PageTest):
     def test_silent_without_voce(self):
         self.browser.open(self.server.url)
         self.wait_placed()
+        self.wait_for_italian_voice()
         self.answer("Decina", "Decina", "Esatto")
         self.assertEqual(self.said(), [])
 
