@@ -129,13 +129,13 @@ public:
     {
         m_thread->setObjectName(u"Voice"_s);
         m_speaker->moveToThread(m_thread.get());
+        // Speech still under way stops with the program, on the speech's own thread.
+        QObject::connect(m_thread.get(), &QThread::finished, m_speaker, &QObject::deleteLater);
         m_thread->start(QThread::LowPriority);
     }
 
     ~SpeechDispatcherVoice() override
     {
-        // Speech still under way stops with the program.
-        QMetaObject::invokeMethod(m_speaker, [speaker = m_speaker] { delete speaker; });
         m_thread->quit();
         // A speech service that never answers keeps its thread, which ends with the
         // program: the program does not wait for it.

@@ -733,6 +733,11 @@ void TestProgram::voiceReadsAQuizByMouse()
         // Whatever was still being said gives way to the newer text.
         QVERIFY2(one.cutOffBefore, qPrintable(one.text));
     }
+    // The voice ends with the program, which does not wait for it.
+    clickAt({418, 14}); // Chiudi
+    QVERIFY(m_program.waitForFinished(waitMs));
+    QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_program.exitCode(), 0);
 }
 
 void TestProgram::voiceReadsAQuizByKeyboard()
