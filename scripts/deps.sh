@@ -27,10 +27,10 @@ web_packages=(emscripten dpkg-dev patch fonts-liberation2 brotli)
 # Testing it in three engines, from Python, which also serves the page and reads the
 # screenshots: Debian's Chromium through its DevTools protocol, Firefox ESR through WebDriver
 # BiDi, and WebKitGTK's MiniBrowser through WebKitWebDriver on a virtual X screen, with real
-# X input (xdotool) and the X screen's pictures (ImageMagick); the browsers' speech goes to
-# a speech-dispatcher of the tests' own, with espeak-ng's voices.
+# X input (xdotool, with xmodmap for its keyboard) and the X screen's pictures (ImageMagick);
+# the browsers' speech goes to a speech-dispatcher of the tests' own, with espeak-ng's voices.
 web_test_packages=(chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 xvfb xdotool
-    imagemagick python3 python3-websocket python3-pil speech-dispatcher
+    x11-xserver-utils imagemagick python3 python3-websocket python3-pil speech-dispatcher
     speech-dispatcher-espeak-ng)
 
 case "${1:-run}" in

@@ -16,10 +16,8 @@ site=${DIMERELLO_WEB_DIR:-$top/build-web}
 other=${DIMERELLO_WASM_BUILD_DIR:-$top/build-wasm}/web-bare-window
 artefacts=$top/build-web-test
 rm -rf "$artefacts"
-# Every engine runs, whichever fails first. The headless ones run side by side, as most of
-# their time goes on waiting for a page; WebKitGTK, whose keys are real X events and whose
-# accented letters a busy machine can drop, runs on its own after them. Each engine's
-# report is shown once it is done.
+# Every engine runs, whichever fails first, all side by side, as most of their time goes
+# on waiting for a page; each engine's report is shown once it is done.
 mkdir -p "$artefacts"
 run() {
     # Debian's own Python, which has the packages above, whatever else is first on the PATH.
@@ -32,24 +30,16 @@ report() {
     cat "$artefacts/$1.log"
     [ "$2" -eq 0 ] || failed+=("$1")
 }
-side_by_side=() alone=()
-for engine in ${DIMERELLO_WEB_ENGINES:-chromium firefox webkit}; do
-    if [ "$engine" = webkit ]; then alone+=("$engine"); else side_by_side+=("$engine"); fi
-done
+engines=(${DIMERELLO_WEB_ENGINES:-chromium firefox webkit})
 runs=()
-for engine in "${side_by_side[@]}"; do
+for engine in "${engines[@]}"; do
     run "$engine" "$@" &
     runs+=($!)
 done
-for i in "${!side_by_side[@]}"; do
+for i in "${!engines[@]}"; do
     status=0
     wait "${runs[$i]}" || status=$?
-    report "${side_by_side[$i]}" "$status"
-done
-for engine in "${alone[@]}"; do
-    status=0
-    run "$engine" "$@" || status=$?
-    report "$engine" "$status"
+    report "${engines[$i]}" "$status"
 done
 if [ ${#failed[@]} -gt 0 ]; then
     echo "The web page failed in: ${failed[*]}" >&2

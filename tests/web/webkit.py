@@ -46,6 +46,11 @@ class Browser(Engine):
         with os.fdopen(read) as display:
             self.env = dict(os.environ, DISPLAY=":" + display.readline().strip(),
                             HOME=self.home, XDG_CACHE_HOME=self.home, XDG_DATA_HOME=self.home)
+        # The accented letter that the tests type has a key of its own before anything is
+        # typed: left to xdotool, it would remap a key while typing, and a browser busy
+        # beside other browsers could read that key under the old map and lose the letter.
+        subprocess.run(["xmodmap", "-e", "keycode any = agrave Agrave"], env=self.env,
+                       check=True)
         port = free_port()
         self.driver = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=self.env,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
