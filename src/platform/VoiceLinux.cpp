@@ -22,7 +22,9 @@ namespace {
 constexpr auto engineName = u"speechd";
 // Long enough for a busy session bus, short enough not to hold a text back.
 constexpr int busTimeoutMs = 500;
+// How long the program's end waits for the speech to stop.
 constexpr int endTimeoutMs = 2000;
+// How long an engine that gets ready after a while may take.
 constexpr int readyTimeoutMs = 5000;
 
 // Orca, when it runs, says so on the session's accessibility bus.
@@ -64,7 +66,7 @@ private:
     void sayNext()
     {
         const QString text = takeNext();
-        if (!m_speech)
+        if (!std::exchange(m_opened, true))
             open();
         if (!m_italian)
             return;
@@ -118,6 +120,7 @@ private:
     QMutex m_mutex;
     QString m_next;
     std::unique_ptr<QTextToSpeech> m_speech;
+    bool m_opened = false;
     bool m_italian = false;
     bool m_toldScreenReader = false;
 };

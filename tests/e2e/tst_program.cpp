@@ -837,6 +837,8 @@ void TestProgram::voiceStaysSilentWithoutAnItalianVoice()
     QCOMPARE(answer({50, 158}, u"decina"_s, 1), 1);
     QCOMPARE(m_speech->connections(), 1);
     QCOMPARE(texts(m_speech->said()), QStringList());
+    // Said once, not at every text.
+    QCOMPARE(m_programErrors.count("Dimerello:"), 1);
 }
 
 QTEST_GUILESS_MAIN(TestProgram)
