@@ -201,6 +201,7 @@ class TestProgram : public QObject
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
+    void init();
     void cleanup();
     void windowStandsCentredWithATitleOnly();
     void noMeansMaximisesOrResizesTheWindow();
@@ -341,6 +342,12 @@ bool TestProgram::readyForKeys(const QString &dialog)
                 && run(u"xdotool"_s, {u"getwindowfocus"_s}) == dialog;
         },
         waitMs);
+}
+
+void TestProgram::init()
+{
+    if (QByteArray(QTest::currentTestFunction()).startsWith("voice") && !speechTestsRun())
+        QSKIP("needs a speech service of its own: see tst_program_voice");
 }
 
 void TestProgram::cleanup()
@@ -687,8 +694,6 @@ bool TestProgram::programSays(const QString &text)
 
 void TestProgram::voiceReadsAQuizByMouse()
 {
-    if (!speechTestsRun())
-        QSKIP("needs a speech service of its own: see tst_program_voice");
     startSpeechService();
     start({m_speech->environment()}, {u"--voce"_s});
     QVERIFY(hears(instruction));
@@ -742,8 +747,6 @@ void TestProgram::voiceReadsAQuizByMouse()
 
 void TestProgram::voiceReadsAQuizByKeyboard()
 {
-    if (!speechTestsRun())
-        QSKIP("needs a speech service of its own: see tst_program_voice");
     startSpeechService();
     start({m_speech->environment()}, {u"--voce"_s});
     QVERIFY(hears(instruction));
@@ -793,8 +796,6 @@ void TestProgram::voiceReadsAQuizByKeyboard()
 
 void TestProgram::voiceIsOffUnlessAskedFor()
 {
-    if (!speechTestsRun())
-        QSKIP("needs a speech service of its own: see tst_program_voice");
     startSpeechService();
     start({m_speech->environment()});
     clickAt({273, 14}); // Nuovo
@@ -812,8 +813,6 @@ void TestProgram::voiceIsOffUnlessAskedFor()
 
 void TestProgram::voiceStaysSilentUnderAScreenReader()
 {
-    if (!speechTestsRun())
-        QSKIP("needs a speech service of its own: see tst_program_voice");
     startSpeechService();
     QVERIFY2(announceScreenReader(true), "no accessibility bus on the session");
     start({m_speech->environment()}, {u"--voce"_s});
@@ -829,8 +828,6 @@ void TestProgram::voiceStaysSilentUnderAScreenReader()
 
 void TestProgram::voiceStaysSilentWithoutAnItalianVoice()
 {
-    if (!speechTestsRun())
-        QSKIP("needs a speech service of its own: see tst_program_voice");
     startSpeechService(SpeechService::Voices::None);
     start({m_speech->environment()}, {u"--voce"_s});
     QVERIFY(programSays(u"so the program stays silent"_s));
