@@ -786,8 +786,8 @@ void TestProgram::voiceReadsAQuizByKeyboard()
     }
     QVERIFY(hears(report));
     QStringList expected = QStringList {instruction} + terms
-        + QStringList {u"secondo addendo"_s, u"secondo addendo"_s, u"Chiudi"_s, u"Nuovo"_s,
-                       u"Condensazione"_s, u"Evaporazione"_s};
+        + QStringList {u"secondo addendo"_s, u"secondo addendo"_s, u"Chiudi"_s,
+                       u"Nuovo"_s,           u"Condensazione"_s,   u"Evaporazione"_s};
     for (int point = 0; point < 5; ++point)
         expected += {question, u"Esatto"_s};
     expected.append(report);
