@@ -14,6 +14,8 @@ export DIMERELLO_WINDOWS_BUILD_DIR=${DIMERELLO_WINDOWS_BUILD_DIR:-$top/build-win
 export WINEPREFIX=$DIMERELLO_WINDOWS_BUILD_DIR/wine WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 cd "$DIMERELLO_WINDOWS_BUILD_DIR"
-xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+# A key is repeated only when held 5 s, not 0.66 s: on a busy machine, xdotool's release
+# can come late enough to type a letter twice.
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset -ardelay 5000" \
     sh -c 'wineboot -i && ctest --output-on-failure --timeout 300 "$@"; status=$?; wineserver -k; exit $status' \
     windows-test "$@"

@@ -124,7 +124,11 @@ class PageTest(unittest.TestCase):
                 if any(t["text"] == text for t in window["texts"]):
                     return window
             return None
-        return wait_for(showing, f'a window that shows "{text}"')
+        try:
+            return wait_for(showing, f'a window that shows "{text}"')
+        except AssertionError as error:
+            shown = [t["text"] for w in self.windows() for t in w["texts"] if t["text"]]
+            raise AssertionError(f"{error}; the windows show {shown}") from None
 
     def wait_gone(self, title):
         wait_for(lambda: not self.window(title), f'the window "{title}" to close')

@@ -39,9 +39,12 @@ class Browser(Engine):
     def __init__(self):
         self.home = tempfile.mkdtemp(prefix="dimerello-webkit-")
         read, write = os.pipe()
+        # A key is repeated only when held 5 s, not 0.66 s: on a busy machine, xdotool's
+        # release can come late enough to type a letter twice ("Unitàà").
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-nolisten", "tcp", "-screen", "0",
-             f"{SCREEN[0]}x{SCREEN[1]}x24"], pass_fds=[write], stderr=subprocess.DEVNULL)
+            ["Xvfb", "-displayfd", str(write), "-nolisten", "tcp", "-ardelay", "5000",
+             "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24"],
+            pass_fds=[write], stderr=subprocess.DEVNULL)
         os.close(write)
         with os.fdopen(read) as display:
             self.env = dict(os.environ, DISPLAY=":" + display.readline().strip(),
