@@ -9,6 +9,7 @@ import shutil
 import socket
 import subprocess
 import tempfile
+import urllib.error
 import urllib.request
 
 from browser import WAIT, Engine, stop, wait_for
@@ -40,10 +41,11 @@ class Browser(Engine):
         self.home = tempfile.mkdtemp(prefix="dimerello-webkit-")
         read, write = os.pipe()
         # A key is repeated only when held 5 s, not 0.66 s: on a busy machine, xdotool's
-        # release can come late enough to type a letter twice ("Unitàà").
+        # release can come late enough to type a letter twice ("Unitàà"). The server keeps
+        # its keyboard map when its last client leaves (xmodmap, below).
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-nolisten", "tcp", "-ardelay", "5000",
-             "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24"],
+            ["Xvfb", "-displayfd", str(write), "-nolisten", "tcp", "-noreset",
+             "-ardelay", "5000", "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24"],
             pass_fds=[write], stderr=subprocess.DEVNULL)
         os.close(write)
         with os.fdopen(read) as display:
@@ -54,6 +56,10 @@ class Browser(Engine):
         # beside other browsers could read that key under the old map and lose the letter.
         subprocess.run(["xmodmap", "-e", "keycode any = agrave Agrave"], env=self.env,
                        check=True)
+        keys = subprocess.run(["xmodmap", "-pke"], env=self.env, check=True,
+                              capture_output=True, text=True).stdout
+        if "agrave" not in keys:
+            raise RuntimeError("the X screen has no key for à")
         port = free_port()
         self.driver = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=self.env,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -75,8 +81,16 @@ class Browser(Engine):
             self.address + path, method=method,
             data=None if body is None else json.dumps(body).encode(),
             headers={"Content-Type": "application/json"})
-        with urllib.request.urlopen(request, timeout=WAIT) as reply:
-            return json.load(reply)["value"]
+        try:
+            with urllib.request.urlopen(request, timeout=WAIT) as reply:
+                return json.load(reply)["value"]
+        except urllib.error.HTTPError as refused:
+            # The driver's own words: "unknown error", and why.
+            value = json.load(refused).get("value", {})
+            raise urllib.error.HTTPError(
+                refused.url, refused.code,
+                f"{method} {path}: {value.get('error')}: {value.get('message')}",
+                refused.headers, None) from None
 
     def _x(self, *arguments):
         subprocess.run(["xdotool", *arguments], env=self.env, check=True)
