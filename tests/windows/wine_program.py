@@ -114,6 +114,8 @@ def set_prefix(log_pixels, dark=False):
     # xdotool, a key would be remapped while typing, and Wine could read it under the old
     # map and lose the letter.
     run("xmodmap", "-e", "keycode any = agrave Agrave")
+    if "agrave" not in run("xmodmap", "-pke"):
+        raise RuntimeError("the X screen has no key for à")
     # A new prefix is made first, or the settings could race its making (seen on a busy
     # machine: "reg add" failed).
     run("wineboot", "-i")
