@@ -85,12 +85,10 @@ class Browser(Engine):
             with urllib.request.urlopen(request, timeout=WAIT) as reply:
                 return json.load(reply)["value"]
         except urllib.error.HTTPError as refused:
-            # The driver's own words: "unknown error", and why.
-            value = json.load(refused).get("value", {})
-            raise urllib.error.HTTPError(
-                refused.url, refused.code,
-                f"{method} {path}: {value.get('error')}: {value.get('message')}",
-                refused.headers, None) from None
+            # The driver says why in its body ("unknown error" and a message).
+            why = refused.read().decode("utf-8", "replace")
+            raise urllib.error.HTTPError(refused.url, refused.code, f"{method} {path}: {why}",
+                                         refused.headers, None) from None
 
     def _x(self, *arguments):
         subprocess.run(["xdotool", *arguments], env=self.env, check=True)
