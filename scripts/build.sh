@@ -7,6 +7,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${DIMERELLO_BUILD_DIR:-$top/build}
 "$top/scripts/deps.sh" run
+. "$top/scripts/compiler-cache.sh"
 target=()
 while [ "${1:-}" = --target ]; do
     target+=(--target "$2")

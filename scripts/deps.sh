@@ -12,18 +12,21 @@ run_packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev 
 # The voice on Linux (dimerello --voce): Qt's speech-dispatcher plugin, speech-dispatcher and
 # espeak-ng's voices.
 voice_packages=(qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng)
+# Testing, on desktops and with the sanitizers; ccache, as the tests build in fresh folders.
 test_packages=(xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick desktop-file-utils appstream
     xfwm4 dbus-daemon openbox weston qt6-wayland mutter xwayland python3 python3-gi gir1.2-atspi-2.0
-    at-spi2-core lintian qt6-base-private-dev)
+    at-spi2-core lintian qt6-base-private-dev ccache)
 # Building for Windows: the cross compiler, fetching Qt's source through apt, the installer
 # builder.
 windows_packages=(g++-mingw-w64-x86-64-posix dpkg-dev wixl)
 # Testing it: Wine on a virtual X server, driven with xdotool and looked at with ImageMagick;
-# msitools reads the installer back.
-windows_test_packages=(wine wine64 xvfb xauth xdotool x11-xserver-utils imagemagick python3 msitools)
+# msitools reads the installer back; ccache, as the tests build in fresh folders.
+windows_test_packages=(wine wine64 xvfb xauth xdotool x11-xserver-utils imagemagick python3 msitools
+    ccache)
 # Building for the web, on Debian 13 (in a Debian 13 root on Debian 12): Emscripten, Qt's
-# source through apt and patch, the fonts the page carries, brotli for the compressed copies.
-web_packages=(emscripten dpkg-dev patch fonts-liberation2 brotli)
+# source through apt and patch, the fonts the page carries, brotli for the compressed copies,
+# and ccache, with which a new build folder compiles only what changed.
+web_packages=(emscripten dpkg-dev patch fonts-liberation2 brotli ccache)
 # Testing it in three engines, from Python, which also serves the page and reads the
 # screenshots: Debian's Chromium through its DevTools protocol, Firefox ESR through WebDriver
 # BiDi, and WebKitGTK's MiniBrowser through WebKitWebDriver on a virtual X screen, with real

@@ -9,6 +9,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh" windows
+. "$top/scripts/compiler-cache.sh"
 
 qt=$("$top/scripts/windows-qt.sh")
 # The build-time tools run here, so they are built for this machine.
