@@ -6,7 +6,8 @@
 # Usage: wine_run.sh PROGRAM [ARGUMENTS...]
 set -euo pipefail
 batch=$(mktemp --suffix=.bat)
-trap 'rm -f "$batch"' EXIT
+output=$(mktemp)
+trap 'rm -f "$batch" "$output"' EXIT
 {
     echo '@echo off'
     while IFS= read -r -d '' setting; do
@@ -22,4 +23,18 @@ trap 'rm -f "$batch"' EXIT
     echo "$line"
     echo 'exit /b %errorlevel%'
 } | sed 's/$/\r/' >"$batch"
-wine cmd /c "$(winepath -w "$batch")"
+run() {
+    wine cmd /c "$(winepath -w "$batch")" 2>&1 | tee "$output"
+    return "${PIPESTATUS[0]}"
+}
+status=0
+run || status=$?
+# On a busy machine Wine once failed to create the program's process at all ("Application
+# could not be started ... ShellExecuteEx failed: Internal error"): the program never ran,
+# so it is started once more. A program that cannot start fails the second time too.
+if [ "$status" -ne 0 ] && grep -q "Application could not be started" "$output"; then
+    echo "wine_run.sh: Wine could not start $1; starting it once more" >&2
+    status=0
+    run || status=$?
+fi
+exit "$status"
