@@ -84,8 +84,8 @@ if [ "${VERSION_ID%%.*}" -lt 13 ] 2>/dev/null; then
 fi
 
 "$top/scripts/deps.sh" web
-. "$top/scripts/compiler-cache.sh"
 qt=$("$top/scripts/web-qt.sh")
+. "$top/scripts/compiler-cache.sh"
 # Qt's configure and Qt's CMake files find Emscripten through EMSDK (see web-qt.sh).
 export EMSDK=${DIMERELLO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/dimerello}/emsdk
 

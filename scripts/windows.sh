@@ -9,9 +9,9 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh" windows
-. "$top/scripts/compiler-cache.sh"
 
 qt=$("$top/scripts/windows-qt.sh")
+. "$top/scripts/compiler-cache.sh"
 # The build-time tools run here, so they are built for this machine.
 "$top/scripts/build.sh" --target record_picture --target make_icon
 
