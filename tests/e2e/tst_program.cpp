@@ -27,6 +27,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int waitMs = 15'000;
+// A tool run on the X server: taking the whole screen of GNOME at 200 % took over 15 s on
+// a machine kept busy by other builds, and a picture cut short is no picture of the program.
+constexpr int toolMs = 60'000;
 constexpr int placementMs = 2'000;
 
 enum class Server { Windows, Input };
@@ -49,8 +52,10 @@ QString run(const QString &program, const QStringList &arguments, Server server 
     }
     process.setProcessEnvironment(env);
     process.start(program, arguments);
-    if (!process.waitForFinished(waitMs))
+    if (!process.waitForFinished(toolMs)) {
+        qWarning("%s did not finish in %d s", qPrintable(program), toolMs / 1000);
         return {};
+    }
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
