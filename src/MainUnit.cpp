@@ -135,19 +135,21 @@ bool TMainForm::Answer(const QString &Text, QLabel *Label)
 
 void TMainForm::LabelClick(QLabel *Sender)
 {
-    Application::handle([&] {
-        const QString text = InputBox(u"Rifletti"_s, u"Scrivi che cosa indica!"_s, QString());
-        ShowMessage(Answer(text, Sender) ? u"Esatto"_s : u" Hai sbagliato, riprova"_s);
-        endOfQuizCheck();
+    Application::handle([this, Sender]() -> Task<> {
+        const QString text =
+            co_await InputBox(u"Rifletti"_s, u"Scrivi che cosa indica!"_s, QString());
+        co_await ShowMessage(Answer(text, Sender) ? u"Esatto"_s : u" Hai sbagliato, riprova"_s);
+        co_await endOfQuizCheck();
     });
 }
 
 void TMainForm::PopupClick(QAction *Sender)
 {
-    Application::handle([&] {
+    Application::handle([this, Sender]() -> Task<> {
         auto *label = qobject_cast<QLabel *>(ui->PopupMenu1->popupComponent());
-        ShowMessage(Answer(PopupMenu::caption(Sender), label) ? u"Esatto"_s : u"sbagliato"_s);
-        endOfQuizCheck();
+        co_await ShowMessage(Answer(PopupMenu::caption(Sender), label) ? u"Esatto"_s
+                                                                       : u"sbagliato"_s);
+        co_await endOfQuizCheck();
     });
 }
 
@@ -168,21 +170,24 @@ void TMainForm::cdmPlayClick()
 
 void TMainForm::cdmPointsResultClick()
 {
-    Application::handle([&] {
-        ui->ComboBox1->setEnabled(true);
-        ui->cdmPlay->setEnabled(true);
-        ui->cdmStop->setEnabled(false);
-        // After the report, the next quiz is one key away.
-        ui->cdmPlay->setFocus(Qt::OtherFocusReason);
-        ShowMessage(u"hai dato "_s + QString::number(Score) + u" risposte esatte su "_s
-                    + QString::number(quizLength) + u" "_s);
-    });
+    Application::handle([this] { return report(); });
 }
 
-void TMainForm::endOfQuizCheck()
+Task<> TMainForm::report()
+{
+    ui->ComboBox1->setEnabled(true);
+    ui->cdmPlay->setEnabled(true);
+    ui->cdmStop->setEnabled(false);
+    // After the report, the next quiz is one key away.
+    ui->cdmPlay->setFocus(Qt::OtherFocusReason);
+    co_await ShowMessage(u"hai dato "_s + QString::number(Score) + u" risposte esatte su "_s
+                         + QString::number(quizLength) + u" "_s);
+}
+
+Task<> TMainForm::endOfQuizCheck()
 {
     if (Score == quizLength)
-        cdmPointsResultClick();
+        co_await report();
 }
 
 void TMainForm::Button1Click()

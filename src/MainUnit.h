@@ -8,6 +8,7 @@
 class QAction;
 class QLabel;
 class TForm1;
+template<typename T> class Task;
 
 namespace Ui {
 class TMainForm;
@@ -47,7 +48,8 @@ private:
     void FormCreate();
     void readAloud();
     QLabel *catalogueLabel(int index) const;
-    void endOfQuizCheck();
+    Task<void> report();
+    Task<void> endOfQuizCheck();
 
     std::unique_ptr<Ui::TMainForm> ui;
     TForm1 *m_aboutForm = nullptr;

@@ -54,15 +54,15 @@ QPushButton *ExerciseDriver::button(const QString &name) const
     return m_form->findChild<QPushButton *>(name);
 }
 
-// The dialogs run nested event loops inside the click, so the script answers them there
-// and everything they showed is known once the click returns.
+// Each box of an answer comes as the one before closes, so everything that the answer
+// showed is known once no box is open.
 QStringList ExerciseDriver::collect(const std::function<void()> &act)
 {
     m_messages.clear();
     DialogScript script;
     script.otherwise([this](QWidget *dialog) { respond(dialog); });
     act();
-    if (QApplication::activeModalWidget())
+    if (!QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }))
         m_dialogsLookedRight = false;
     return m_messages;
 }

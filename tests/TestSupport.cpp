@@ -27,6 +27,11 @@ DialogScript &DialogScript::otherwise(Step step)
     return *this;
 }
 
+bool DialogScript::finished() const
+{
+    return m_steps.empty() && !QApplication::activeModalWidget();
+}
+
 void DialogScript::poll()
 {
     QWidget *dialog = QApplication::activeModalWidget();

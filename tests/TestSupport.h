@@ -26,7 +26,9 @@ public:
     DialogScript &then(Step step);
     DialogScript &otherwise(Step step);
 
-    bool finished() const { return m_steps.empty(); }
+    // Every step taken, and no box left open: one that came after the last step is open
+    // until the script has recorded and dismissed it.
+    bool finished() const;
     // Window titles of dialogs that came when no step was left.
     const QStringList &unexpected() const { return m_unexpected; }
 

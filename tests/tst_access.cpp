@@ -247,6 +247,7 @@ void TestAccess::wholeQuizFromTheKeyboard()
     QVERIFY(!m_driver->selector()->isEnabled());
     for (int i = 0; i < ExerciseDriver::labelNames.size(); ++i) {
         // The window is active again once the last message has gone.
+        QTRY_VERIFY(!QApplication::activeModalWidget());
         QVERIFY(QTest::qWaitForWindowActive(&m_driver->form()));
         if (i > 0)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

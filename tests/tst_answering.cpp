@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void typedAnswers();
     void cancellingGivesTheWrongAnswerMessage_data();
     void cancellingGivesTheWrongAnswerMessage();
+    void boxesWaitWithoutHoldingTheClick();
     void menuAnswersAreAlwaysWrong_data();
     void menuAnswersAreAlwaysWrong();
 
@@ -258,6 +260,43 @@ void TestAnswering::cancellingGivesTheWrongAnswerMessage()
     QCOMPARE(verdict.text, typedWrong);
     QCOMPARE(m_driver->label(Co)->text(), QString());
     QCOMPARE(m_driver->form().score(), 0);
+}
+
+// The boxes wait without an event loop of their own, which a web page cannot have: the click
+// that opens the input box is over while the box is open. Meanwhile the exercise takes no
+// clicks, and the verdict is up as the input box closes, with no moment between them for a
+// click or a key to slip into.
+void TestAnswering::boxesWaitWithoutHoldingTheClick()
+{
+    // Were a box to wait in an event loop of its own, the click would not come back until
+    // the box was closed: this closes it after a while, and the checks below fail.
+    QTimer stuck;
+    connect(&stuck, &QTimer::timeout, this, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    stuck.start(10'000);
+
+    clickThroughWindow(m_driver->label(Co), Qt::LeftButton);
+    const QPointer input = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    QVERIFY(input);
+    QCOMPARE(input->windowTitle(), u"Rifletti"_s);
+    QVERIFY(QTest::qWaitForWindowActive(input));
+
+    clickThroughWindow(m_driver->label(Ev), Qt::LeftButton);
+    QCOMPARE(QApplication::activeModalWidget(), input.data());
+
+    typeIntoInputBox(input, u"Decina"_s);
+    QVERIFY(!input || !input->isVisible());
+    auto *verdict = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    QVERIFY(verdict);
+    QCOMPARE(verdict->text(), right);
+    QCOMPARE(m_driver->label(Co)->text(), u"Decina"_s);
+    QVERIFY(QTest::qWaitForWindowActive(verdict));
+    readAndDismissMessage(verdict);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QCOMPARE(m_driver->form().score(), 1);
+    QCOMPARE(m_driver->label(Ev)->text(), QString());
 }
 
 void TestAnswering::menuAnswersAreAlwaysWrong_data()

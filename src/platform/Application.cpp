@@ -114,9 +114,9 @@ void Application::showError(const std::exception_ptr &error)
     try {
         std::rethrow_exception(error);
     } catch (const std::exception &known) {
-        ShowMessage(QString::fromUtf8(known.what()));
+        static_cast<void>(ShowMessage(QString::fromUtf8(known.what())));
     } catch (...) {
-        ShowMessage(u"Errore imprevisto"_s);
+        static_cast<void>(ShowMessage(u"Errore imprevisto"_s));
     }
 }
 

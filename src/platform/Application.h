@@ -2,10 +2,12 @@
 #pragma once
 
 #include "platform/StartupWarmUp.h"
+#include "platform/Task.h"
 
 #include <QApplication>
 
 #include <exception>
+#include <type_traits>
 
 // The application object: sets the title that message boxes show, runs the event loop
 // for the main window, and keeps the program going when a handler throws.
@@ -25,13 +27,19 @@ public:
 
     // Runs one of the windows' event handlers. An error it raises is shown in a message
     // box and the program goes on; catching it here keeps it from unwinding through Qt's
-    // own code, which is built without exceptions and would leak or lose state.
+    // own code, which is built without exceptions and would leak or lose state. A handler
+    // that waits for the learner's answers returns a Task: it is kept, with what it
+    // captured, until its last step is over.
     template<typename Handler> static void handle(Handler &&handler)
     {
-        try {
-            handler();
-        } catch (...) {
-            showError(std::current_exception());
+        if constexpr (std::is_same_v<std::invoke_result_t<Handler &>, Task<>>) {
+            static_cast<void>(awaitHandler(std::decay_t<Handler>(std::forward<Handler>(handler))));
+        } else {
+            try {
+                handler();
+            } catch (...) {
+                showError(std::current_exception());
+            }
         }
     }
 
@@ -39,5 +47,14 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 
 private:
+    template<typename Handler> static Task<> awaitHandler(Handler handler)
+    {
+        try {
+            co_await handler();
+        } catch (...) {
+            showError(std::current_exception());
+        }
+    }
+
     static void showError(const std::exception_ptr &error);
 };

@@ -20,6 +20,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <coroutine>
+#include <memory>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -89,6 +91,45 @@ void keepRoomForCaption(QMessageBox &box)
                   grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+// Shows a dialog modal to the whole application, as a box that asks for an answer must be,
+// and waits for it to close: its result. The steps that wait go on inside the dialog's
+// "finished", so no click or key comes between this box and the next.
+class Closing
+{
+public:
+    explicit Closing(QDialog &dialog)
+        : m_dialog(&dialog)
+    { }
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        QObject::connect(
+            m_dialog, &QDialog::finished, m_dialog,
+            [this, waiting](int result) {
+                m_result = result;
+                waiting.resume();
+            },
+            Qt::SingleShotConnection);
+        m_dialog->setWindowModality(Qt::ApplicationModal);
+        m_dialog->setResult(QDialog::Rejected);
+        m_dialog->show();
+    }
+    int await_resume() const noexcept { return m_result; }
+
+private:
+    QDialog *m_dialog;
+    int m_result = QDialog::Rejected;
+};
+
+// A dialog is still at work in its own code when the steps after it go on, inside its
+// "finished": it goes once that is over.
+struct DeleteLater
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+template<typename Dialog> using DialogHandle = std::unique_ptr<Dialog, DeleteLater>;
+
 QString &storedCaption()
 {
     static QString caption;
@@ -106,55 +147,55 @@ void setMessageCaption(const QString &caption)
     storedCaption() = caption;
 }
 
-// Both dialogs are made without a parent, so they are application modal; they are centred
-// on the screen, frame and all.
+// Both dialogs are made without a parent, so that they belong to no one window; they are
+// centred on the screen, frame and all.
 
-void ShowMessage(const QString &text)
+Task<> ShowMessage(QString text)
 {
     const DialogOwner owner;
-    QMessageBox box;
-    WindowsFrame::askForDialogFrame(&box, owner.window());
-    FramePlacement::centreOnScreen(&box);
-    box.setWindowTitle(messageCaption());
-    box.setIcon(QMessageBox::NoIcon);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(text);
-    QPushButton *ok = box.addButton(u"OK"_s, QMessageBox::AcceptRole);
-    box.setDefaultButton(ok);
-    box.setEscapeButton(ok);
-    keepRoomForCaption(box);
-    WebPage::announceDialog(&box, box.windowTitle(), text);
+    const DialogHandle<QMessageBox> box(new QMessageBox);
+    WindowsFrame::askForDialogFrame(box.get(), owner.window());
+    FramePlacement::centreOnScreen(box.get());
+    box->setWindowTitle(messageCaption());
+    box->setIcon(QMessageBox::NoIcon);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(text);
+    QPushButton *ok = box->addButton(u"OK"_s, QMessageBox::AcceptRole);
+    box->setDefaultButton(ok);
+    box->setEscapeButton(ok);
+    keepRoomForCaption(*box);
+    WebPage::announceDialog(box.get(), box->windowTitle(), text);
     Voice::say(text);
-    box.exec();
+    co_await Closing(*box);
 }
 
-QString InputBox(const QString &caption, const QString &prompt, const QString &defaultText)
+Task<QString> InputBox(QString caption, QString prompt, QString defaultText)
 {
     const DialogOwner owner;
-    QDialog dialog;
-    WindowsFrame::askForDialogFrame(&dialog, owner.window());
-    FramePlacement::centreOnScreen(&dialog);
-    dialog.setWindowTitle(caption);
+    const DialogHandle<QDialog> dialog(new QDialog);
+    WindowsFrame::askForDialogFrame(dialog.get(), owner.window());
+    FramePlacement::centreOnScreen(dialog.get());
+    dialog->setWindowTitle(caption);
 
-    auto *promptLabel = new QLabel(prompt, &dialog);
+    auto *promptLabel = new QLabel(prompt, dialog.get());
     promptLabel->setTextFormat(Qt::PlainText);
     promptLabel->setWordWrap(true);
 
-    auto *field = new QLineEdit(&dialog);
+    auto *field = new QLineEdit(dialog.get());
     field->setMaxLength(inputMaxLength);
     field->setMinimumWidth(inputMinimumWidth);
     field->setText(defaultText);
     field->selectAll();
     promptLabel->setBuddy(field);
 
-    auto *buttons = new QDialogButtonBox(&dialog);
+    auto *buttons = new QDialogButtonBox(dialog.get());
     QPushButton *ok = buttons->addButton(u"OK"_s, QDialogButtonBox::AcceptRole);
     buttons->addButton(u"Cancel"_s, QDialogButtonBox::RejectRole);
     ok->setDefault(true);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog.get(), &QDialog::reject);
 
-    auto *layout = new QVBoxLayout(&dialog);
+    auto *layout = new QVBoxLayout(dialog.get());
     layout->addWidget(promptLabel);
     layout->addWidget(field);
     layout->addWidget(buttons);
@@ -162,7 +203,8 @@ QString InputBox(const QString &caption, const QString &prompt, const QString &d
 
     field->setFocus();
     WebPage::giveKeyboardTo(field);
-    WebPage::announceDialog(&dialog, caption, prompt);
+    WebPage::announceDialog(dialog.get(), caption, prompt);
     Voice::say(caption + u". "_s + prompt);
-    return dialog.exec() == QDialog::Accepted ? field->text() : defaultText;
+    const int result = co_await Closing(*dialog);
+    co_return result == QDialog::Accepted ? field->text() : defaultText;
 }

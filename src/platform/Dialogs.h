@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/Task.h"
+
 #include <QString>
 
 // The caption of every message box: the application's title.
 QString messageCaption();
 void setMessageCaption(const QString &caption);
 
-// Shows text in a modal message box with the application title as caption and one "OK"
-// button, centred on the screen; returns once the learner has dismissed it.
-void ShowMessage(const QString &text);
+// Both boxes are modal to the whole application and come up at once, centred on the screen;
+// awaiting one waits, without an event loop of its own, until the learner closes it.
 
-// Asks for one line of text (at most 255 characters) in a modal dialog centred on the
-// screen. Returns the text after "OK", and defaultText after "Cancel" or closing.
-QString InputBox(const QString &caption, const QString &prompt, const QString &defaultText);
+// Shows text in a message box with the application title as caption and one "OK" button.
+Task<> ShowMessage(QString text);
+
+// Asks for one line of text (at most 255 characters). Gives the text after "OK", and
+// defaultText after "Cancel" or closing.
+Task<QString> InputBox(QString caption, QString prompt, QString defaultText);
