@@ -19,7 +19,7 @@ if [ -f "$prefix/.complete" ]; then
     echo "$prefix"
     exit 0
 fi
-work=$cache/qt-$upstream-wasm-work
+work=$cache/qt-$upstream-wasm-$recipe-work
 rm -rf "$work" "$prefix"
 mkdir -p "$work"
 
@@ -46,19 +46,46 @@ if grep -q wasmfonts_resource_files "$plugin_cmake" && grep -q '"wasmfonts"' "$p
     exit 1
 fi
 
-# Static and optimised for size, as a page is downloaded at every first visit; without the
-# modules that Dimerello does not use. The input box and the message boxes wait in nested
-# event loops, which a page can only do through Emscripten's Asyncify.
+# Static and optimised for size, as a page is downloaded at every first visit, and without
+# what Dimerello never shows or does, which the widgets, the text and the painting code
+# would otherwise bring along: the widgets and dialogs it has none of, the style-sheet
+# style and the CSS parser, graphics views and effects, gestures, scrolling physics, the
+# Markdown and ODF text formats, the built-in copy of the MIME database, the image formats
+# other than its own, and painting at 16 bits and in floating point per channel. It keeps
+# accessibility, text shaping, touch, the plain-text and input widgets, the menu, the
+# selector's list and its pictures.
+off=(
+    # Modules
+    dbus sql network testlib printsupport concurrent xml
+    # Widgets and dialogs
+    style-windows style-stylesheet effects treewidget listwidget tablewidget
+    commandlinkbutton datetimeedit textbrowser splashscreen splitter formlayout lcdnumber
+    radiobutton spinbox tabbar tabwidget fontcombobox toolbar toolbox groupbox mainwindow
+    dockwidget mdiarea statusbar menubar progressbar dial scroller graphicsview
+    graphicseffect syntaxhighlighter rubberband sizegrip calendarwidget keysequenceedit
+    colordialog filedialog fontdialog progressdialog inputdialog errormessage wizard
+    tableview treeview datawidgetmapper columnview completer fscompleter undoview
+    statustip whatsthis
+    # Text, images and painting
+    cssparser textmarkdownreader textmarkdownwriter textodfwriter movie desktopservices
+    systemtrayicon sessionmanager png imageformat_bmp imageformat_ppm imageformat_xbm
+    raster-64bit raster-fp
+    # The program's own kernel
+    gestures mimetype-database jalalicalendar hijricalendar islamiccivilcalendar
+)
+features=()
+for feature in "${off[@]}"; do
+    features+=("-DFEATURE_${feature//-/_}=OFF")
+done
 echo "Building Qt $upstream for WebAssembly in $work (this takes a while)" >&2
 cmake -S "$source_dir" -B "$work/build" -G Ninja \
     -DQT_QMAKE_TARGET_MKSPEC=wasm-emscripten \
     -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF \
-    -DFEATURE_optimize_size=ON -DQT_QMAKE_DEVICE_OPTIONS=QT_EMSCRIPTEN_ASYNCIFY=1 \
+    -DFEATURE_optimize_size=ON \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
-    -DFEATURE_dbus=OFF -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_testlib=OFF \
-    -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF >&2
+    "${features[@]}" >&2
 cmake --build "$work/build" >&2
 cmake --install "$work/build" >&2
 touch "$prefix/.complete"
