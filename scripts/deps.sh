@@ -24,9 +24,10 @@ windows_packages=(g++-mingw-w64-x86-64-posix dpkg-dev wixl)
 windows_test_packages=(wine wine64 xvfb xauth xdotool x11-xserver-utils imagemagick python3 msitools
     ccache)
 # Building for the web, on Debian 13 (in a Debian 13 root on Debian 12): Emscripten, Qt's
-# source through apt and patch, the fonts the page carries, brotli for the compressed copies,
-# and ccache, with which a new build folder compiles only what changed.
-web_packages=(emscripten dpkg-dev patch fonts-liberation2 brotli ccache)
+# source through apt and patch, the fonts the page carries and fontTools to cut them, brotli
+# for the compressed copies, and ccache, with which a new build folder compiles only what
+# changed.
+web_packages=(emscripten dpkg-dev patch fonts-liberation2 python3-fonttools brotli ccache)
 # Testing it in three engines, from Python, which also serves the page and reads the
 # screenshots: Debian's Chromium through its DevTools protocol, Firefox ESR through WebDriver
 # BiDi, and WebKitGTK's MiniBrowser through WebKitWebDriver on a virtual X screen, with real

@@ -133,6 +133,9 @@ void WebPage::loadFonts()
     const QDir fonts(u":/fonts"_s);
     for (const QString &file : fonts.entryList(QDir::Files))
         QFontDatabase::addApplicationFont(fonts.filePath(file));
+    // The page carries the forms' typeface cut to the letters it shows, under a name of
+    // its own.
+    QFont::insertSubstitution(u"Liberation Sans"_s, u"Dimerello Sans"_s);
     QFont font = QGuiApplication::font();
     font.setPointSize(dialogPointSize);
     QGuiApplication::setFont(font);
