@@ -2,14 +2,17 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Times the web page in Debian's headless Chromium, served from 127.0.0.1 with brotli as
 a web server with compression sends it: Dimerello against a bare Qt window built with the
-same Qt and the same options in the same page, in alternating order, each first visit in
-a new browser profile. Prints the bytes sent, the time from navigation to the first frame
-of the window, and the same for the later visits served by the page's service worker: with
-the server fast, with the server answering every file 2 seconds late (a crowded school
-line), and with the network down, which is the kept program's limit.
+same Qt and the same options in the same page, and, where given, against an earlier build
+of the page, in turn, each first visit in a new browser profile. Prints the bytes sent,
+the time from navigation to the first frame of the window, and the same for the later
+visits served by the page's service worker: with the server fast, with the server
+answering every file 2 seconds late (a crowded school line), and with the network down,
+which is the kept program's limit. With --line KBIT, the first visits only, each over a
+line of that many kilobits a second (800: a class of 25 sharing 20 Mbit/s).
 
-Usage: web_bench.py DIMERELLO_SITE BARE_WINDOW_SITE [ROUNDS]
+Usage: web_bench.py [--line KBIT] DIMERELLO_SITE BARE_WINDOW_SITE [EARLIER_SITE] [ROUNDS]
 """
+import argparse
 import pathlib
 import statistics
 import sys
@@ -64,24 +67,51 @@ def visit(browser, server, marks, kept=True):
     return ms, server.take_sent()
 
 
+# A shared line's round trip, on top of its rate.
+LINE_LATENCY_MS = 20
+
+
+def arguments():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--line", type=int, metavar="KBIT")
+    parser.add_argument("sites", nargs="+")
+    parsed = parser.parse_args()
+    rounds = 7
+    if parsed.sites[-1].isdigit():
+        rounds = int(parsed.sites.pop())
+    if not 2 <= len(parsed.sites) <= 3:
+        parser.error("two or three sites")
+    names = ["Dimerello", "bare window", "earlier build"]
+    return dict(zip(names, parsed.sites)), rounds, parsed.line
+
+
+def limit_line(browser, kbit):
+    rate = kbit * 1000 / 8
+    browser.page("Network.emulateNetworkConditions", offline=False, latency=LINE_LATENCY_MS,
+                 downloadThroughput=rate, uploadThroughput=rate)
+
+
 def main():
-    sites = {"Dimerello": sys.argv[1], "bare window": sys.argv[2]}
-    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 7
+    sites, rounds, line = arguments()
     servers = {name: Server(site) for name, site in sites.items()}
-    later = ("fast", "slow", "offline")
+    later = () if line else ("fast", "slow", "offline")
     results = {name: {"first": [], "bytes": [], "second bytes": [], **{k: [] for k in later}}
                for name in sites}
     marks = {name: {mark: [] for mark in MARKS} for name in sites}
     for round in range(rounds):
-        order = list(sites) if round % 2 == 0 else list(reversed(sites))
+        order = list(sites)[round % len(sites):] + list(sites)[:round % len(sites)]
         for name in order:
             browser = Browser()
             try:
                 browser.screen(1024, 768, 1)
                 browser.page("Page.addScriptToEvaluateOnNewDocument", source=PROBE)
-                ms, sent = visit(browser, servers[name], marks[name])
+                if line:
+                    limit_line(browser, line)
+                ms, sent = visit(browser, servers[name], marks[name], kept=not line)
                 results[name]["first"].append(ms)
                 results[name]["bytes"].append(sent)
+                if line:
+                    continue
                 server = servers[name]
                 ms, sent = visit(browser, server, {mark: [] for mark in MARKS})
                 results[name]["fast"].append(ms)
@@ -98,22 +128,35 @@ def main():
     for server in servers.values():
         server.stop()
 
-    median = {name: {k: statistics.median(v) for k, v in r.items()} for name, r in results.items()}
+    median = {name: {k: statistics.median(v) if v else 0 for k, v in r.items()}
+              for name, r in results.items()}
     d, b = median["Dimerello"], median["bare window"]
-    print(f"Medians of {rounds} rounds, 1024 x 768 at ratio 1, served with brotli from 127.0.0.1")
+    e = median.get("earlier build")
+    where = f"over a {line} kbit/s line" if line else "served with brotli from 127.0.0.1"
+    print(f"Medians of {rounds} rounds, 1024 x 768 at ratio 1, {where}")
     print()
-    print("| | Dimerello | bare Qt window | ratio |")
-    print("|---|---|---|---|")
-    print(f"| first visit: bytes sent | {d['bytes'] / 1e6:.2f} MB | {b['bytes'] / 1e6:.2f} MB "
-          f"| {d['bytes'] / b['bytes']:.2f} |")
-    print(f"| first visit: navigation to first frame | {d['first']:.0f} ms | {b['first']:.0f} ms "
-          f"| {d['first'] / b['first']:.2f} |")
+    if e:
+        print("| | Dimerello | bare Qt window | ratio | earlier build | ratio |")
+        print("|---|---|---|---|---|---|")
+    else:
+        print("| | Dimerello | bare Qt window | ratio |")
+        print("|---|---|---|---|")
+
+    def row(words, key, unit, scale, digits):
+        cells = f"| {words} | {d[key] / scale:.{digits}f} {unit} | {b[key] / scale:.{digits}f} {unit} "
+        cells += f"| {d[key] / b[key]:.2f} |"
+        if e:
+            cells += f" {e[key] / scale:.{digits}f} {unit} | {d[key] / e[key]:.2f} |"
+        print(cells)
+
+    row("first visit: bytes sent", "bytes", "MB", 1e6, 2)
+    row("first visit: navigation to first frame", "first", "ms", 1, 0)
+    if line:
+        return
     for kind, words in (("fast", "server fast"), ("slow", f"server {SLOW_SERVER:g} s late"),
                         ("offline", "network down")):
-        print(f"| later visit, {words}: navigation to first frame | {d[kind]:.0f} ms "
-              f"| {b[kind]:.0f} ms | {d[kind] / b[kind]:.2f} |")
-    print(f"| second visit: bytes sent | {d['second bytes'] / 1e3:.1f} kB "
-          f"| {b['second bytes'] / 1e3:.1f} kB | |")
+        row(f"later visit, {words}: navigation to first frame", kind, "ms", 1, 0)
+    row("second visit: bytes sent", "second bytes", "kB", 1e3, 1)
     print()
     print("Later visits against the kept program's limit (network down), Dimerello: "
           f"server fast {d['fast'] / d['offline']:.2f}, "
