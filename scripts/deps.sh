@@ -12,10 +12,11 @@ run_packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev 
 # The voice on Linux (dimerello --voce): Qt's speech-dispatcher plugin, speech-dispatcher and
 # espeak-ng's voices.
 voice_packages=(qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng)
-# Testing, on desktops and with the sanitizers; ccache, as the tests build in fresh folders.
+# Testing, on desktops and with the sanitizers; ccache, as the tests build in fresh folders;
+# fontTools, to check the web page's cut fonts.
 test_packages=(xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick desktop-file-utils appstream
     xfwm4 dbus-daemon openbox weston qt6-wayland mutter xwayland python3 python3-gi gir1.2-atspi-2.0
-    at-spi2-core lintian qt6-base-private-dev ccache)
+    at-spi2-core lintian qt6-base-private-dev ccache python3-fonttools)
 # Building for Windows: the cross compiler, fetching Qt's source through apt, the installer
 # builder.
 windows_packages=(g++-mingw-w64-x86-64-posix dpkg-dev wixl)
