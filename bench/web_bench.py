@@ -142,11 +142,14 @@ def main():
         print("| | Dimerello | bare Qt window | ratio |")
         print("|---|---|---|---|")
 
+    def ratio(a, b):
+        return f"{a / b:.2f}" if b else ""
+
     def row(words, key, unit, scale, digits):
         cells = f"| {words} | {d[key] / scale:.{digits}f} {unit} | {b[key] / scale:.{digits}f} {unit} "
-        cells += f"| {d[key] / b[key]:.2f} |"
+        cells += f"| {ratio(d[key], b[key])} |"
         if e:
-            cells += f" {e[key] / scale:.{digits}f} {unit} | {d[key] / e[key]:.2f} |"
+            cells += f" {e[key] / scale:.{digits}f} {unit} | {ratio(d[key], e[key])} |"
         print(cells)
 
     row("first visit: bytes sent", "bytes", "MB", 1e6, 2)
