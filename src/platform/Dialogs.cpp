@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -33,22 +34,30 @@ constexpr int inputMinimumWidth = 320;
 // The window that a dialog belongs to: the one that was active when it came. Once the
 // dialog has gone, the keyboard goes back to it. A window manager usually does that; where
 // none does (a bare X server, a kiosk), no window would be active and the learner's next
-// key would reach nothing. Activation arrives from the event loop, so a dialog that
-// follows at once takes over the window still to come back.
+// key would reach nothing. The steps after a dialog go on as it closes, before the events
+// of its coming and going have arrived: which window is active is known once they have,
+// and a dialog that follows at once belongs to the same window.
 class DialogOwner
 {
 public:
     DialogOwner()
     {
         QPointer<QWidget> pending = std::exchange(comingBack(), nullptr);
-        m_window = QApplication::activeWindow() ? QApplication::activeWindow() : pending.data();
+        QWidget *active = QApplication::activeWindow();
+        m_window = active && active->isVisible() ? active : pending.data();
     }
     ~DialogOwner()
     {
-        if (m_window && m_window->isVisible() && !QApplication::activeWindow()) {
-            m_window->activateWindow();
-            comingBack() = m_window;
-        }
+        if (!m_window)
+            return;
+        comingBack() = m_window;
+        QTimer::singleShot(0, m_window, [window = m_window.data()] {
+            if (comingBack() == window)
+                comingBack() = nullptr;
+            if (window->isVisible() && !QApplication::activeWindow()
+                && !QApplication::activeModalWidget())
+                window->activateWindow();
+        });
     }
 
     QWidget *window() const { return m_window; }
@@ -57,6 +66,12 @@ public:
     DialogOwner &operator=(const DialogOwner &) = delete;
 
 private:
+    static QWidget *shownActiveWindow()
+    {
+        QWidget *active = QApplication::activeWindow();
+        return active && active->isVisible() ? active : nullptr;
+    }
+
     static QPointer<QWidget> &comingBack()
     {
         static QPointer<QWidget> window;
