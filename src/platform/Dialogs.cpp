@@ -43,8 +43,8 @@ public:
     DialogOwner()
     {
         QPointer<QWidget> pending = std::exchange(comingBack(), nullptr);
-        QWidget *active = QApplication::activeWindow();
-        m_window = active && active->isVisible() ? active : pending.data();
+        QWidget *active = shownActiveWindow();
+        m_window = active ? active : pending.data();
     }
     ~DialogOwner()
     {
@@ -66,6 +66,7 @@ public:
     DialogOwner &operator=(const DialogOwner &) = delete;
 
 private:
+    // A dialog that has just closed may still count as active until its going arrives.
     static QWidget *shownActiveWindow()
     {
         QWidget *active = QApplication::activeWindow();
