@@ -843,13 +843,17 @@ class Visits(unittest.TestCase):
 
     def test_slow_server(self):
         # The new service worker takes the server seconds to send, on every visit.
-        self.first_visit(delays={"service-worker.js": 4})
+        delay = 6
+        self.first_visit(delays={"service-worker.js": delay})
         self.update()
         self.assertEqual(self.visit("online after the update", self.server.url), "exercise")
-        # The kept program started without waiting for the server.
+        # The kept program started without waiting for the server: a page that waited would
+        # ask for it after the whole delay. Half of it leaves room for a busy machine, where
+        # WebKitGTK alone took 1.7 s to get that far.
         asked = self.browser.evaluate("""performance.getEntriesByType("resource")
             .find(e => /qtloader-/.test(e.name)).startTime""")
-        self.assertLess(asked, 1500)
+        self.seen.append(f"program asked at {asked:.0f} ms")
+        self.assertLess(asked, delay * 1000 / 2)
         # The newer build arrives beside the lesson, whole, and the next visit shows it,
         # offline too.
         self.wait_kept_whole(OTHER_SITE)
