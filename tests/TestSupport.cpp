@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 
 DialogScript::DialogScript()
 {
@@ -38,6 +39,8 @@ void DialogScript::poll()
     if (!dialog || dialog == m_handled || !dialog->isVisible())
         return;
     m_handled = dialog;
+    // A step's touches deliver what Qt has queued, the deletion of its closed box included.
+    const QPointer<QWidget> stillThere = dialog;
     if (m_steps.empty() && m_otherwise) {
         m_otherwise(dialog);
     } else if (m_steps.empty()) {
@@ -48,7 +51,7 @@ void DialogScript::poll()
         step(dialog);
     }
     // A step whose checks failed may leave its dialog open; never let it block the test.
-    if (auto *open = qobject_cast<QDialog *>(dialog); open && open->isVisible())
+    if (auto *open = qobject_cast<QDialog *>(stillThere.data()); open && open->isVisible())
         open->reject();
 }
 

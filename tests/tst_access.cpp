@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #ifdef DIMERELLO_HAVE_QPA
 #include <qpa/qwindowsysteminterface.h>
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void cancelledTouchPressesNothing_data();
     void cancelledTouchPressesNothing();
     void cancelledTouchOnTheInputBoxPressesNothing();
+    void thumbOnTheExerciseLeavesTheBoxWorking();
 
 private:
     PopupMenu *menu() const { return m_driver->form().findChild<PopupMenu *>(u"PopupMenu1"_s); }
@@ -525,6 +527,37 @@ void TestAccess::cancelledTouchOnTheInputBoxPressesNothing()
     clickThroughWindow(m_driver->label(0), Qt::LeftButton);
     QTRY_VERIFY(script.finished());
     QVERIFY(stillOpen);
+    QCOMPARE(verdict.text, u"Esatto"_s);
+}
+
+// A thumb resting on the exercise while a finger presses OK on the input box: the thumb
+// lifts first, and Qt cancels its touch, as the box blocks the window it was on. That cancel
+// is not the system taking the finger's touch over: OK is pressed.
+void TestAccess::thumbOnTheExerciseLeavesTheBoxWorking()
+{
+    bool pressed = false;
+    SeenMessage verdict;
+    DialogScript script;
+    script
+        .then([&](QWidget *dialog) {
+            const QPointer<QWidget> box = dialog;
+            dialog->findChild<QLineEdit *>()->setText(u"Decina"_s);
+            const auto buttons = dialog->findChildren<QPushButton *>();
+            QPushButton *ok = *std::find_if(buttons.begin(), buttons.end(),
+                                            [](auto *b) { return b->text() == u"OK"_s; });
+            QWindow *exercise = m_driver->form().windowHandle();
+            const QPoint thumb(20, 300);
+            const QPoint finger = ok->mapTo(dialog, ok->rect().center());
+            QTest::touchEvent(exercise, m_touchScreen).press(0, thumb);
+            QTest::touchEvent(dialog->windowHandle(), m_touchScreen).press(1, finger);
+            QTest::touchEvent(exercise, m_touchScreen).release(0, thumb);
+            QTest::touchEvent(box->windowHandle(), m_touchScreen).release(1, finger);
+            pressed = !box || !box->isVisible();
+        })
+        .then([&](QWidget *dialog) { verdict = readAndDismissMessage(dialog); });
+    clickThroughWindow(m_driver->label(0), Qt::LeftButton);
+    QTRY_VERIFY(script.finished());
+    QVERIFY(pressed);
     QCOMPARE(verdict.text, u"Esatto"_s);
 }
 

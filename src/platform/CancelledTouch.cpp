@@ -6,6 +6,19 @@
 #include <QWidget>
 #include <QWindow>
 
+namespace {
+// Qt itself cancels a touch that ends on a window that a box blocks (a thumb resting on the
+// exercise while a finger answers the box): that is no touch the system took over.
+bool blockedByBox(QObject *watched)
+{
+    QWindow *window = qobject_cast<QWindow *>(watched);
+    if (!window && watched->isWidgetType())
+        window = static_cast<QWidget *>(watched)->window()->windowHandle();
+    const QWindow *box = QGuiApplication::modalWindow();
+    return window && box && window != box && !QApplication::activePopupWidget();
+}
+} // namespace
+
 void CancelledTouch::watchApplication()
 {
     qApp->installEventFilter(new CancelledTouch(qApp));
@@ -18,6 +31,8 @@ bool CancelledTouch::eventFilter(QObject *watched, QEvent *event)
         m_popupBefore = QApplication::activePopupWidget();
         break;
     case QEvent::TouchCancel:
+        if (blockedByBox(watched))
+            break;
         m_cancelled = true;
         if (QWidget *popup = QApplication::activePopupWidget()) {
             const bool onPopup = watched == popup || watched == popup->windowHandle();

@@ -10,7 +10,8 @@ class QWidget;
 // nothing. Qt cancels the touch, then lets the left button go where the finger was: that
 // release reaches its widget as one far outside it, so no button, selector, label or list
 // acts on it, and a list that the touch opened, or that the finger was on, closes without
-// a word chosen. One filter for the whole program.
+// a word chosen. A cancel that Qt sends itself, for a touch ending on a window that a box
+// blocks, takes nothing over. One filter for the whole program.
 class CancelledTouch : public QObject
 {
 public:
