@@ -1,11 +1,12 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a speech-dispatcher of a test's own, as a Linux session has one, until stopped:
-# espeak-ng's voices (or, with "none", the dummy module's, of no language), their sound sent
-# to ALSA's null device (the test machines have no sound card). Its socket is FOLDER/socket
+# espeak-ng's voices (or, with "none", the dummy module's, of no language; with "italian",
+# one Italian voice and no other, as a school may install), their sound sent to ALSA's null
+# device (the test machines have no sound card). Its socket is FOLDER/socket
 # (programs reach it with SPEECHD_ADDRESS=unix_socket:FOLDER/socket), and its log,
 # FOLDER/log/speech-dispatcher.log, records every request that reaches it.
-# Usage: speech_service.sh FOLDER [espeak-ng|none]
+# Usage: speech_service.sh FOLDER [espeak-ng|none|italian]
 set -eu
 folder=$1
 mkdir -p "$folder/config/modules" "$folder/log"
@@ -14,7 +15,17 @@ espeak-ng) module='AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
 DefaultModule espeak-ng' ;;
 none) module='AddModule "dummy" "sd_dummy" ""
 DefaultModule dummy' ;;
-*) echo "usage: $0 FOLDER [espeak-ng|none]" >&2; exit 2 ;;
+# speech-dispatcher's generic module, whose voices are those its configuration lists; the
+# log records each text all the same.
+italian) module='AddModule "italian" "sd_generic" "italian.conf"
+DefaultModule italian'
+    cat >"$folder/config/modules/italian.conf" <<'CONF'
+GenericExecuteSynth "true"
+GenericLanguage "it" "it" "utf-8"
+AddVoice "it" "FEMALE1" "Italian"
+CONF
+    ;;
+*) echo "usage: $0 FOLDER [espeak-ng|none|italian]" >&2; exit 2 ;;
 esac
 printf 'AudioOutputMethod "alsa"\nAudioALSADevice "null"\n%s\n' "$module" \
     >"$folder/config/speechd.conf"

@@ -99,18 +99,22 @@ private:
             QTimer::singleShot(readyTimeoutMs, &ready, &QEventLoop::quit);
             ready.exec();
         }
+        // The engine first takes the desktop's own language, and gives up where no voice
+        // speaks it (a German or English desktop, a kiosk's C): an Italian voice may still
+        // be there.
+        for (const QLocale &locale : m_speech->availableLocales()) {
+            if (locale.language() == QLocale::Italian) {
+                // The engine stays in its error state, and speaks all the same.
+                m_speech->setLocale(locale);
+                m_italian = true;
+                return;
+            }
+        }
         if (m_speech->state() == QTextToSpeech::Error) {
             tellOnTerminal(
                 u"Dimerello: speech-dispatcher gave no voice, so the program stays silent (is "
                 u"it installed, with espeak-ng's voices?)."_s);
             return;
-        }
-        for (const QLocale &locale : m_speech->availableLocales()) {
-            if (locale.language() == QLocale::Italian) {
-                m_speech->setLocale(locale);
-                m_italian = true;
-                return;
-            }
         }
         tellOnTerminal(
             u"Dimerello: speech-dispatcher has no Italian voice, so the program stays silent "

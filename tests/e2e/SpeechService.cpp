@@ -36,8 +36,10 @@ QString SpeechService::start(Voices voices)
 {
     if (!m_dir.isValid())
         return u"no folder for the speech service"_s;
-    m_service.start(QStringLiteral(DIMERELLO_SPEECH_SERVICE),
-                    {m_dir.path(), voices == Voices::EspeakNg ? u"espeak-ng"_s : u"none"_s});
+    const QString set = voices == Voices::EspeakNg ? u"espeak-ng"_s
+        : voices == Voices::None                   ? u"none"_s
+                                                   : u"italian"_s;
+    m_service.start(QStringLiteral(DIMERELLO_SPEECH_SERVICE), {m_dir.path(), set});
     if (!m_service.waitForStarted())
         return u"speech-dispatcher did not start"_s;
     const QString socket = m_dir.filePath(u"socket"_s);

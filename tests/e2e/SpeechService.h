@@ -11,7 +11,8 @@
 class SpeechService
 {
 public:
-    enum class Voices { EspeakNg, None };
+    // espeak-ng's voices, none, or an Italian voice alone.
+    enum class Voices { EspeakNg, None, ItalianOnly };
 
     ~SpeechService();
 

@@ -221,6 +221,8 @@ private Q_SLOTS:
     void voiceIsOffUnlessAskedFor();
     void voiceStaysSilentUnderAScreenReader();
     void voiceStaysSilentWithoutAnItalianVoice();
+    void voiceSpeaksItalianOnAnyDesktop_data();
+    void voiceSpeaksItalianOnAnyDesktop();
 
 private:
     void start(const QStringList &environment = {}, const QStringList &arguments = {});
@@ -841,6 +843,29 @@ void TestProgram::voiceStaysSilentWithoutAnItalianVoice()
     QCOMPARE(texts(m_speech->said()), QStringList());
     // Said once, not at every text.
     QCOMPARE(m_programErrors.count("Dimerello:"), 1);
+}
+
+void TestProgram::voiceSpeaksItalianOnAnyDesktop_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("a kiosk's C") << u"C"_s;
+    QTest::newRow("German, South Tyrol") << u"de_DE.UTF-8"_s;
+    QTest::newRow("English") << u"en_US.UTF-8"_s;
+}
+
+// A desktop in another language, where speech-dispatcher has an Italian voice and none of
+// the desktop's own.
+void TestProgram::voiceSpeaksItalianOnAnyDesktop()
+{
+    QFETCH(QString, language);
+    startSpeechService(SpeechService::Voices::ItalianOnly);
+    start({m_speech->environment(), u"LANG="_s + language, u"LC_ALL="_s, u"LANGUAGE="_s},
+          {u"--voce"_s});
+    QVERIFY2(hears(instruction), m_programErrors.constData());
+    const SpeechService::Said first = m_speech->said().constFirst();
+    QVERIFY2(first.language.startsWith(u"it"_s), qPrintable(first.language));
+    QCOMPARE(first.voice, u"Italian"_s);
+    QVERIFY2(!m_programErrors.contains("Dimerello:"), m_programErrors.constData());
 }
 
 QTEST_GUILESS_MAIN(TestProgram)
