@@ -7,6 +7,9 @@
 #include "platform/Voice.h"
 #include "platform/WindowingSystem.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[])
@@ -30,5 +33,15 @@ int main(int argc, char *argv[])
     TMainForm MainForm;
     TForm1 Form1;
     MainForm.setAboutForm(&Form1);
-    return application.run(MainForm);
+    const int status = application.run(MainForm);
+    // The program never waits for a speech service that does not answer, and takes none of
+    // its objects down under the voice's thread: it ends here, at once.
+    // Only the program's own streams are flushed: the speech library's socket is a stream
+    // too, locked by its reader.
+    if (Voice::heldAtTheEnd()) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(status);
+    }
+    return status;
 }

@@ -18,6 +18,8 @@ struct State
 {
     bool on = false;
     bool started = false;
+    // A thread of the voice was still inside the speech service at the program's end.
+    bool held = false;
     // What was asked for before the speech started: only the latest is said.
     QString waiting;
     std::unique_ptr<VoiceEngine> engine;
@@ -100,9 +102,19 @@ void Voice::start()
     voice.started = true;
     voice.engine = VoiceEngine::start();
     // The speech ends with the program's windows, before Qt's objects go.
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { state().engine.reset(); });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
+        State &ending = state();
+        if (ending.engine)
+            ending.held = !ending.engine->end();
+        ending.engine.reset();
+    });
     if (!voice.waiting.isEmpty() && voice.engine)
         voice.engine->say(std::exchange(voice.waiting, {}));
+}
+
+bool Voice::heldAtTheEnd()
+{
+    return state().held;
 }
 
 void Voice::say(const QString &text)

@@ -17,6 +17,9 @@ bool isOn();
 // on the screen.
 void start();
 
+// Whether a thread of the voice was still inside the system's speech service (one that
+// answers slowly, or never) when the program's windows closed.
+bool heldAtTheEnd();
 // Says a text as the program shows it.
 void say(const QString &text);
 

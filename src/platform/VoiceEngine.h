@@ -20,6 +20,9 @@ public:
     // the words wrong), and while a screen reader runs, which already says all of this;
     // the first says why, once, where a teacher looks.
     virtual void say(const QString &text) = 0;
+    // Stops the speech without waiting for the speech service; false where a thread of the
+    // voice is still inside it, and must not outlive the program's objects.
+    virtual bool end() { return true; }
 
 protected:
     VoiceEngine() = default;

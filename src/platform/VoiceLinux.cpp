@@ -22,8 +22,9 @@ namespace {
 constexpr auto engineName = u"speechd";
 // Long enough for a busy session bus, short enough not to hold a text back.
 constexpr int busTimeoutMs = 500;
-// How long the program's end waits for the speech to stop.
-constexpr int endTimeoutMs = 2000;
+// How long the program's end gives the voice's thread to stop, when it is not inside the
+// speech service.
+constexpr int endTimeoutMs = 100;
 // How long an engine that gets ready after a while may take.
 constexpr int readyTimeoutMs = 5000;
 
@@ -56,6 +57,15 @@ public:
             QMetaObject::invokeMethod(this, &Speaker::sayNext, Qt::QueuedConnection);
     }
 
+    // Stops waiting for the engine to get ready, and says nothing more. On the speech's own
+    // thread.
+    void end()
+    {
+        m_ended = true;
+        if (m_waiting)
+            m_waiting->quit();
+    }
+
 private:
     QString takeNext()
     {
@@ -66,9 +76,11 @@ private:
     void sayNext()
     {
         const QString text = takeNext();
+        if (m_ended)
+            return;
         if (!std::exchange(m_opened, true))
             open();
-        if (!m_italian)
+        if (!m_italian || m_ended)
             return;
         m_speech->stop();
         if (screenReaderRuns()) {
@@ -97,7 +109,11 @@ private:
             QObject::connect(m_speech.get(), &QTextToSpeech::stateChanged, &ready,
                              &QEventLoop::quit);
             QTimer::singleShot(readyTimeoutMs, &ready, &QEventLoop::quit);
+            m_waiting = &ready;
             ready.exec();
+            m_waiting = nullptr;
+            if (m_ended)
+                return;
         }
         // The engine first takes the desktop's own language, and gives up where no voice
         // speaks it (a German or English desktop, a kiosk's C): an Italian voice may still
@@ -124,6 +140,8 @@ private:
     QMutex m_mutex;
     QString m_next;
     std::unique_ptr<QTextToSpeech> m_speech;
+    QEventLoop *m_waiting = nullptr;
+    bool m_ended = false;
     bool m_opened = false;
     bool m_italian = false;
     bool m_toldScreenReader = false;
@@ -143,11 +161,22 @@ public:
 
     ~SpeechDispatcherVoice() override
     {
+        if (m_thread)
+            end();
+    }
+
+    bool end() override
+    {
+        QMetaObject::invokeMethod(m_speaker, &Speaker::end, Qt::QueuedConnection);
         m_thread->quit();
-        // A speech service that never answers keeps its thread, which ends with the
-        // program: the program does not wait for it.
-        if (!m_thread->wait(QDeadlineTimer(endTimeoutMs)))
-            (void)m_thread.release();
+        if (m_thread->wait(QDeadlineTimer(endTimeoutMs))) {
+            m_thread.reset();
+            return true;
+        }
+        // Inside the speech service, which may never answer: the thread is left to the
+        // program's end, which does not wait for it.
+        (void)m_thread.release();
+        return false;
     }
 
     void say(const QString &text) override { m_speaker->post(text); }

@@ -48,6 +48,20 @@ QString SpeechService::start(Voices voices)
     return {};
 }
 
+QString SpeechService::startUnanswering()
+{
+    m_unanswering = std::make_unique<QLocalServer>();
+    // The connections stay open, unread, until the service goes.
+    if (!m_unanswering->listen(m_dir.filePath(u"socket"_s)))
+        return m_unanswering->errorString();
+    return {};
+}
+
+bool SpeechService::unansweredConnection() const
+{
+    return m_unanswering && m_unanswering->hasPendingConnections();
+}
+
 QString SpeechService::environment() const
 {
     return u"SPEECHD_ADDRESS=unix_socket:"_s + m_dir.filePath(u"socket"_s);

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <QList>
+#include <QLocalServer>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <memory>
 
 // A speech-dispatcher of the test's own (tests/speech_service.sh), whose log tells what a
 // program asked to be said. Programs find it through the address in their environment.
@@ -18,6 +21,10 @@ public:
 
     // An empty answer once the service takes requests; else what went wrong.
     QString start(Voices voices = Voices::EspeakNg);
+    // A service that takes connections and never answers, as a hung one does.
+    QString startUnanswering();
+    // Whether a program has connected to the service that never answers.
+    bool unansweredConnection() const;
     // The setting that leads a program to this service.
     QString environment() const;
 
@@ -39,4 +46,5 @@ private:
 
     QTemporaryDir m_dir;
     QProcess m_service;
+    std::unique_ptr<QLocalServer> m_unanswering;
 };

@@ -12,6 +12,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -223,10 +224,12 @@ private Q_SLOTS:
     void voiceStaysSilentWithoutAnItalianVoice();
     void voiceSpeaksItalianOnAnyDesktop_data();
     void voiceSpeaksItalianOnAnyDesktop();
+    void voiceNeverHoldsTheEnd();
 
 private:
     void start(const QStringList &environment = {}, const QStringList &arguments = {});
     void startSpeechService(SpeechService::Voices voices = SpeechService::Voices::EspeakNg);
+    qint64 closingTime();
     bool hears(const QString &text);
     bool programSays(const QString &text);
     QString waitForNewWindow(const QString &title, const QStringList &known = {});
@@ -866,6 +869,41 @@ void TestProgram::voiceSpeaksItalianOnAnyDesktop()
     QVERIFY2(first.language.startsWith(u"it"_s), qPrintable(first.language));
     QCOMPARE(first.voice, u"Italian"_s);
     QVERIFY2(!m_programErrors.contains("Dimerello:"), m_programErrors.constData());
+}
+
+// Milliseconds from a click on Chiudi to the program's end, which ends well.
+qint64 TestProgram::closingTime()
+{
+    QElapsedTimer closing;
+    closing.start();
+    clickAt({418, 14}); // Chiudi
+    if (!m_program.waitForFinished(waitMs) || m_program.exitStatus() != QProcess::NormalExit
+        || m_program.exitCode() != 0) {
+        qInfo("the program did not end well: %s, exit code %d, status %d",
+              qPrintable(m_program.errorString()), m_program.exitCode(), m_program.exitStatus());
+        return -1;
+    }
+    return closing.elapsed();
+}
+
+// A speech service that takes the connection and never answers, closed as soon as the
+// voice is inside it: the program ends as it does without a voice, and well (under the
+// sanitizers too, with nothing torn down under the voice's thread).
+void TestProgram::voiceNeverHoldsTheEnd()
+{
+    m_speech = std::make_unique<SpeechService>();
+    const QString fault = m_speech->startUnanswering();
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    start({m_speech->environment()});
+    const qint64 silent = closingTime();
+    QVERIFY(silent >= 0);
+    start({m_speech->environment()}, {u"--voce"_s});
+    QVERIFY(QTest::qWaitFor([&] { return m_speech->unansweredConnection(); }, waitMs));
+    const qint64 held = closingTime();
+    QVERIFY(held >= 0);
+    qInfo("closed in %lld ms, and in %lld ms without the voice", held, silent);
+    // The voice's thread is given a tenth of a second to stop.
+    QVERIFY2(held < silent + 1000, qPrintable(u"%1 ms against %2 ms"_s.arg(held).arg(silent)));
 }
 
 QTEST_GUILESS_MAIN(TestProgram)
