@@ -77,6 +77,8 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Type", MEDIA_TYPES.get(file.suffix, "application/octet-stream"))
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Last-Modified", self.date_time_string(int(file.stat().st_mtime)))
+        if server.no_cache:
+            self.send_header("Cache-Control", "no-cache")
         if encoding:
             self.send_header("Content-Encoding", encoding)
         self.end_headers()
@@ -90,11 +92,13 @@ class Server:
     restarting it brings the network back at the same address. As a plain static server
     does, it sends Last-Modified and no Cache-Control. It can answer some files late
     (delays: file name, or "*" for every file, to seconds), and send index.html on to the
-    folder with a redirect, as many hosts do."""
+    folder with a redirect, as many hosts do. With no_cache, it sends Cache-Control:
+    no-cache, and a browser asks it again for every file rather than opening its own copy."""
 
-    def __init__(self, root, compress=True, redirect_index=False, delays=None):
+    def __init__(self, root, compress=True, redirect_index=False, delays=None, no_cache=False):
         self.root = pathlib.Path(root).resolve()
         self.compress = compress
+        self.no_cache = no_cache
         self.redirect_index = redirect_index
         self.delays = dict(delays or {})
         self.sent = 0

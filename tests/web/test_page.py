@@ -768,12 +768,12 @@ SHOWN = """(() => {
   return names.includes("Dimerello") ? "exercise" : names.length ? "other" : null;
 })()"""
 
-# Each store's name, whether it is whole, and the programs that it holds.
+# Each store's name, whether it is whole, and the addresses of the programs that it holds.
 STORES = """(async () => Promise.all((await caches.keys()).map(async name => {
   const cache = await caches.open(name);
   const keys = (await cache.keys()).map(r => r.url);
   return [name, keys.some(k => k.endsWith("/.dimerello-whole")),
-          keys.filter(k => k.endsWith(".wasm")).map(k => k.split("/").pop())];
+          keys.filter(k => k.endsWith(".wasm"))];
 })))()"""
 
 
@@ -802,23 +802,42 @@ class Visits(unittest.TestCase):
             self.browser.reload()
         else:
             self.browser.open(url)
-        shown = wait_for(lambda: self.browser.evaluate(SHOWN), f"a program: {what}", 60)
-        self.seen.append(f"{what}: {shown}")
+        shown = wait_for(lambda: self.shown(), f"a program: {what}", 60)
+        # A visit repeated until it shows something else is noted once.
+        if not self.seen or self.seen[-1] != f"{what}: {shown}":
+            self.seen.append(f"{what}: {shown}")
         return shown
+
+    def shown(self):
+        """What the page shows, or None while it is being replaced: WebKitGTK's driver can
+        then fail to read a script's result."""
+        try:
+            return self.browser.evaluate(SHOWN)
+        except (RuntimeError, OSError) as error:
+            if "Could not parse script result" not in str(error):
+                raise
+            return None
 
     def kept(self):
         return self.browser.evaluate(STORES)
 
-    def wait_kept_whole(self, site):
-        """Waits until the build of site is whole in a store of its own."""
-        wasm = program_file(site)
+    def wait_kept_whole(self, site, folder=""):
+        """Waits until the build of site is whole in a store of its own, for the folder
+        of the server's site."""
+        wasm = self.server.url + folder + program_file(site)
         wait_for(lambda: any(whole and wasm in programs for _, whole, programs in self.kept()),
                  f"{site.name}'s build kept whole", 60)
+
+    def programs_kept(self):
+        """The programs of the stores that hold one, whole or not."""
+        return sorted(p.rsplit("/", 1)[1] for _, _, programs in self.kept() for p in programs)
 
     def first_visit(self, path="", **options):
         """The older build, opened once online at path and kept."""
         serve_copy(SITE, self.folder, 2 * DAY)
-        self.server = Server(self.folder, **options)
+        # Without it, a browser's own freshness reckoning could open the server's files
+        # from its HTTP cache, offline too, and hide a page that lost its store.
+        self.server = Server(self.folder, no_cache=True, **options)
         self.assertEqual(self.visit("first visit", self.server.url + path), "exercise")
         self.wait_kept_whole(SITE)
 
@@ -839,7 +858,7 @@ class Visits(unittest.TestCase):
         self.server.stop()
         self.assertEqual(self.visit("offline, the new build kept"), "other")
         # The older build's store went once a page had started with the newer one.
-        wait_for(lambda: len(self.kept()) == 1, "one store")
+        wait_for(lambda: self.programs_kept() == [program_file(OTHER_SITE)], "one store")
 
     def test_slow_server(self):
         # The new service worker takes the server seconds to send, on every visit.
@@ -877,6 +896,83 @@ class Visits(unittest.TestCase):
         self.assertEqual(self.visit("second tab offline"), "other")
         self.browser.use(first)
         self.assertEqual(self.visit("first tab offline"), "other")
+
+    def test_two_folders_on_one_site(self):
+        # A school's site with a folder per class, or one for a newer build being tried:
+        # first with a build of each, then with the same build in both, one of them updated.
+        shows = lambda build: "exercise" if build == SITE else "other"
+        for builds in ((SITE, OTHER_SITE), (SITE, SITE)):
+            with self.subTest(builds=[b.name for b in builds]):
+                if self.server:
+                    self.server.stop()
+                site = self.folder / "scuola"
+                folders = ("dimerello/", "dimerello-prova/")
+                for name, build in zip(folders, builds):
+                    serve_copy(build, site / name, 2 * DAY)
+                # A new address each time, and with it a new origin with nothing kept.
+                self.server = Server(site, no_cache=True)
+                url = lambda name: self.server.url + name
+                # Each folder opened, kept, and opened again from its store, so that its
+                # worker tidies.
+                for name, build in zip(folders, builds):
+                    self.assertEqual(self.visit(f"{name} online", url(name)), shows(build))
+                    self.wait_kept_whole(build, name)
+                    self.assertEqual(self.visit(f"{name} kept"), shows(build))
+                expected = dict(zip(folders, map(shows, builds)))
+                if builds[0] == builds[1]:
+                    updated = folders[0]
+                    serve_copy(OTHER_SITE, site / updated, DAY)
+                    self.visit(f"{updated} updated", url(updated))
+                    self.wait_kept_whole(OTHER_SITE, updated)
+                    self.assertEqual(self.visit(f"{updated} updated, kept"), "other")
+                    expected[updated] = "other"
+                self.server.stop()
+                for name in folders:
+                    self.assertEqual(self.visit(f"{name} offline", url(name)), expected[name])
+
+    @needs("tabs")
+    def test_page_that_never_answers(self):
+        # A tab left open on the older build that answers no message, as a page of an
+        # earlier version or one frozen in the background: the older store goes all the
+        # same once the newer build runs in another tab.
+        self.first_visit()
+        first = self.browser.tab()
+        self.assertEqual(self.visit("first tab online, from the store"), "exercise")
+        self.browser.evaluate("(navigator.serviceWorker.onmessage = null, true)")
+        second = self.browser.new_tab()
+        self.browser.screen(1024, 768)
+        self.update()
+        self.assertIn(self.visit("second tab online", self.server.url), WHOLE)
+        self.wait_kept_whole(OTHER_SITE)
+        self.assertEqual(self.visit("second tab, the new build kept"), "other")
+        wait_for(lambda: self.programs_kept() == [program_file(OTHER_SITE)],
+                 "the older build's store gone")
+        self.browser.use(first)
+        self.server.stop()
+        self.assertEqual(self.visit("first tab offline"), "other")
+        self.browser.use(second)
+
+    def test_older_build_put_back(self):
+        # A newer build withdrawn from the server, the older one put back: tablets that had
+        # the newer one go back to the older one, offline too. Where tabs can be had, one
+        # stays open on the older build answering nothing, which may keep its store whole.
+        self.first_visit()
+        if "tabs" in Browser.can:
+            self.visit("a tab left on the older build")
+            self.browser.evaluate("(navigator.serviceWorker.onmessage = null, true)")
+            self.browser.new_tab()
+            self.browser.screen(1024, 768)
+            self.browser.open(self.server.url)
+        self.update()
+        self.visit("online after the update", self.server.url)
+        self.wait_kept_whole(OTHER_SITE)
+        self.assertEqual(self.visit("the newer build kept"), "other")
+        serve_copy(SITE, self.folder, 0)
+        self.visit("the older build put back")
+        wait_for(lambda: self.visit("the older build again") == "exercise",
+                 "the older build shown again", 120)
+        self.server.stop()
+        self.assertEqual(self.visit("offline"), "exercise")
 
     def test_bookmark_of_the_page_itself(self):
         # A bookmark of .../index.html, on a host that sends it on to the folder, and on one
