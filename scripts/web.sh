@@ -27,8 +27,10 @@ if [ "${VERSION_ID%%.*}" -lt 13 ] 2>/dev/null; then
     [ -z "${DIMERELLO_WASM_BUILD_DIR:-}" ] ||
         DIMERELLO_WASM_BUILD_DIR=$(realpath -m "$DIMERELLO_WASM_BUILD_DIR")
     # A page asked for outside the clone is put together in place: the folder that holds it
-    # is seen in the root at its own path too (made if missing; the build refuses a folder
-    # with other files, and never touches the rest of the folder that holds it).
+    # is seen in the root at a path of its own (made if missing; the build refuses a folder
+    # with other files, and never touches the rest of the folder that holds it). Not at its
+    # own path, which could hide the root's own folders (a page under /root would hide the
+    # root's home, and the cached Qt in it).
     outside=
     if [ -n "${DIMERELLO_WEB_DIR:-}" ]; then
         DIMERELLO_WEB_DIR=$(realpath -m "$DIMERELLO_WEB_DIR")
@@ -46,6 +48,9 @@ if [ "${VERSION_ID%%.*}" -lt 13 ] 2>/dev/null; then
             mkdir -p "$outside"
         fi
     fi
+    seen_as=/run/dimerello-site
+    inner_site=${DIMERELLO_WEB_DIR:-}
+    [ -z "$outside" ] || inner_site=$seen_as/$(basename "$DIMERELLO_WEB_DIR")
     # The clone appears in the root at its own path, so that paths printed inside hold
     # outside too. The mounts are undone when the build ends, and are seen by nothing else
     # where a mount namespace of their own can be made (not inside a chroot, where / is no
@@ -56,10 +61,10 @@ if [ "${VERSION_ID%%.*}" -lt 13 ] 2>/dev/null; then
     fi
     "${isolate[@]}" bash -c '
         set -e
-        root=$1 top=$2 outside=$3
-        shift 3
+        root=$1 top=$2 outside=$3 seen_as=$4 inner_site=$5
+        shift 5
         mounts=("$root$top" "$root/dev/pts" "$root/dev" "$root/proc" "$root/sys")
-        [ -z "$outside" ] || mounts=("$root$outside" "${mounts[@]}")
+        [ -z "$outside" ] || mounts=("$root$seen_as" "${mounts[@]}")
         unmount() {
             for mount in "${mounts[@]}"; do umount --lazy "$mount" 2>/dev/null || true; done
         }
@@ -67,8 +72,9 @@ if [ "${VERSION_ID%%.*}" -lt 13 ] 2>/dev/null; then
         trap unmount EXIT
         mount --bind "$top" "$root$top"
         if [ -n "$outside" ]; then
-            mkdir -p "$root$outside"
-            mount --bind "$outside" "$root$outside"
+            mkdir -p "$root$seen_as"
+            # With the mounts below it, so that a mount point is seen as one.
+            mount --rbind "$outside" "$root$seen_as"
         fi
         mount --bind /dev "$root/dev"
         mount --bind /dev/pts "$root/dev/pts"
@@ -77,9 +83,10 @@ if [ "${VERSION_ID%%.*}" -lt 13 ] 2>/dev/null; then
         cp /etc/resolv.conf "$root/etc/resolv.conf"
         chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 \
             PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-            DIMERELLO_WEB_DIR="${DIMERELLO_WEB_DIR:-}" \
+            DIMERELLO_WEB_DIR="$inner_site" \
             DIMERELLO_WASM_BUILD_DIR="${DIMERELLO_WASM_BUILD_DIR:-}" "$top/scripts/web.sh" "$@"' \
-        web-root "$root" "$top" "$outside" "$@"
+        web-root "$root" "$top" "$outside" "$seen_as" "$inner_site" "$@" |
+        sed "s|$seen_as/|$outside/|g"
     exit 0
 fi
 

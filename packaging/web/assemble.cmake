@@ -6,20 +6,34 @@ get_filename_component(program_name ${PROGRAM} NAME_WE)
 
 # The folder asked for may be empty, new, or hold an earlier Dimerello page, which the new
 # one replaces; anything else in it is someone else's (a school's other sites, the clone
-# and the folders that hold it), and the folder is left as it was.
-get_filename_component(SITE ${SITE} ABSOLUTE)
+# and the folders that hold it), and the folder is left as it was. The server's own files
+# beside the page (its .htaccess, any other dotfile) stay with it. A symbolic link is
+# followed: the page goes where the server looks.
+get_filename_component(SITE ${SITE} REALPATH)
 set(page_file [[^(index\.html|service-worker\.js|dimerello\.webmanifest|icon\.svg|icon-[0-9]+\.png|COPYING(-fonts)?\.txt|(dimerello|qtloader)(-[0-9a-f]+)?\.(wasm|js))(\.br|\.gz)?$]])
+set(server_file [[^\.]])
+set(servers)
 if(EXISTS ${SITE})
     if(NOT IS_DIRECTORY ${SITE})
         message(FATAL_ERROR "The web page cannot go in ${SITE}: it is a file.")
     endif()
+    # The page is replaced by moving folders, which a mount point cannot be.
+    execute_process(COMMAND mountpoint -q ${SITE} RESULT_VARIABLE mounted)
+    if(mounted EQUAL 0)
+        message(FATAL_ERROR "The web page cannot go in ${SITE}: it is a mount point, which "
+            "cannot be replaced in one step. Nothing was changed there; choose a folder "
+            "inside it, such as ${SITE}/dimerello.")
+    endif()
     file(GLOB present RELATIVE ${SITE} LIST_DIRECTORIES true ${SITE}/* ${SITE}/.*)
     set(others)
     foreach(name IN LISTS present)
-        if(IS_DIRECTORY ${SITE}/${name} OR NOT name MATCHES "${page_file}")
+        if(name MATCHES "${server_file}")
+            list(APPEND servers ${name})
+        elseif(IS_DIRECTORY ${SITE}/${name} OR NOT name MATCHES "${page_file}")
             list(APPEND others ${name})
         endif()
     endforeach()
+    list(REMOVE_ITEM present ${servers})
     # Names alone do not tell a school's own index.html from ours: an earlier page is
     # Dimerello's by its title.
     if(present AND NOT others)
@@ -40,11 +54,14 @@ if(EXISTS ${SITE})
 endif()
 # The page is made beside the folder and put in its place in one step: a server that
 # serves the folder meanwhile serves the older page or the new one, never half of each.
+# Each build makes a folder of a name of its own: two at once do not share one.
 get_filename_component(parent ${SITE} DIRECTORY)
 get_filename_component(name ${SITE} NAME)
-set(made ${parent}/.dimerello-new-${name})
-file(REMOVE_RECURSE ${made})
-file(MAKE_DIRECTORY ${made})
+file(MAKE_DIRECTORY ${parent})
+execute_process(COMMAND mktemp -d ${parent}/.dimerello-new-${name}-XXXXXXXX
+    OUTPUT_VARIABLE made OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+file(CHMOD ${made} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(SITE_MADE ${SITE})
 set(SITE ${made})
 # The program, its glue and Qt's loader are named by what they hold: a page of one build
@@ -100,19 +117,51 @@ foreach(file index.html ${PROGRAM_JS} ${PROGRAM_WASM} ${LOADER_JS} dimerello.web
 endforeach()
 
 set(SITE ${SITE_MADE})
-if(NOT EXISTS ${SITE})
-    file(RENAME ${made} ${SITE})
-else()
+foreach(file IN LISTS servers)
+    file(COPY ${SITE}/${file} DESTINATION ${made})
+endforeach()
+set(exchanged 1)
+if(EXISTS ${SITE})
     execute_process(COMMAND mv --exchange --no-target-directory ${made} ${SITE}
         RESULT_VARIABLE exchanged ERROR_QUIET)
-    if(NOT exchanged EQUAL 0)
-        # Where the system cannot exchange two folders, the older page steps aside first.
-        set(older ${parent}/.dimerello-old-${name})
-        file(REMOVE_RECURSE ${older})
-        file(RENAME ${SITE} ${older})
-        file(RENAME ${made} ${SITE})
-        set(made ${older})
+endif()
+if(NOT exchanged EQUAL 0)
+    # Where there is no page yet, or the system cannot exchange two folders, the older
+    # page steps aside first. Another build at once may move pages meanwhile: each try
+    # takes what is there.
+    set(olders)
+    set(placed FALSE)
+    foreach(try RANGE 20)
+        if(EXISTS ${SITE})
+            execute_process(COMMAND mktemp -u ${parent}/.dimerello-old-${name}-XXXXXXXX
+                OUTPUT_VARIABLE older OUTPUT_STRIP_TRAILING_WHITESPACE)
+            file(RENAME ${SITE} ${older} RESULT stepped)
+            if(stepped EQUAL 0)
+                list(APPEND olders ${older})
+            elseif(EXISTS ${SITE})
+                break()
+            endif()
+        endif()
+        file(RENAME ${made} ${SITE} RESULT renamed)
+        if(renamed EQUAL 0)
+            set(placed TRUE)
+            break()
+        endif()
+    endforeach()
+    if(NOT placed)
+        # The older page comes back where nothing took its place.
+        list(LENGTH olders count)
+        if(count GREATER 0 AND NOT EXISTS ${SITE})
+            list(GET olders 0 older)
+            file(RENAME ${older} ${SITE})
+            list(REMOVE_AT olders 0)
+        endif()
+        file(REMOVE_RECURSE ${made} ${olders})
+        message(FATAL_ERROR "The web page could not replace the one in ${SITE}.")
     endif()
-    # What was moved out is the older page.
+    set(made ${olders})
+endif()
+# What was moved out is the older page.
+if(made)
     file(REMOVE_RECURSE ${made})
 endif()

@@ -2,8 +2,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Puts a page together, with a stand-in program, in each kind of folder that a school's web
 # administrator may name: a new one, an empty one, one with an earlier page, one with
-# other sites' files, the clone and a folder that holds it. Only Dimerello's files may ever
-# go, and a refused folder is left exactly as it was.
+# other sites' files, the clone and a folder that holds it, one with the server's own
+# .htaccess, a symbolic link, a mount point. Only Dimerello's files may ever go, a refused
+# folder is left exactly as it was, and a server reading the folder while two builds
+# replace its page at once, with or without the system's exchange of two folders, sees only
+# whole pages.
 # Usage: site_folder.sh <source dir>
 set -euo pipefail
 source=$(realpath "$1")
@@ -70,4 +73,79 @@ for folder in "$work/www/html" "$work/with-page" "$work/www/plain" "$work/www/fi
     nothing_of_ours_beside "$folder"
 done
 grep -q "school" <<<"$(assemble "$work/www/html" 2>&1 || true)" || fail "the other files not named"
+# The server's own files stay across an update: its .htaccess (the compressed copies'
+# rules) and a folder of its own.
+echo "AddEncoding br .br" >"$work/www/new/.htaccess"
+mkdir "$work/www/new/.well-known" && echo "key" >"$work/www/new/.well-known/key.txt"
+make_program three
+assemble "$work/www/new" >/dev/null || fail "a folder with the server's .htaccess was refused"
+[ "$(cat "$work/www/new/.htaccess")" = "AddEncoding br .br" ] || fail "the .htaccess went"
+[ -f "$work/www/new/.well-known/key.txt" ] || fail "the server's folder went"
+nothing_of_ours_beside "$work/www/new"
+
+# A symbolic link to the folder that a server serves: the page goes there, the link stays.
+ln -s "$work/www/new" "$work/www/link"
+make_program four
+assemble "$work/www/link" >/dev/null
+[ -L "$work/www/link" ] || fail "the link was replaced"
+grep -q "four" "$work/www/new"/dimerello-*.wasm || fail "the page did not go where the link points"
+nothing_of_ours_beside "$work/www/new"
+
+# A mount point cannot be replaced in one step: refused, with why (as root only).
+mkdir "$work/www/mounted"
+if mount -t tmpfs tmpfs "$work/www/mounted" 2>/dev/null; then
+    message=$(assemble "$work/www/mounted" 2>&1) && fail "a mount point was taken"
+    umount "$work/www/mounted"
+    # CMake wraps its messages' lines.
+    grep -q "it is a mount point" <<<"$(tr -s '\n ' '  ' <<<"$message")" ||
+        fail "no word of the mount point: $message"
+    nothing_of_ours_beside "$work/www/mounted"
+else
+    echo "(no mount point tried: mounting needs root)"
+fi
+
+# Two builds at once, while a server reads the folder: every page it reads names a program
+# that is there. Once with the system's exchange where it has one, once without.
+# A read that finds the page without its program, and the same page still there after,
+# found half a page; one that finds another page after, or none, met the update between.
+whole_pages() {
+    local site=$1 seen=0 page program
+    while [ ! -e "$work/done" ]; do
+        page=$(cat "$site/index.html" 2>/dev/null) || continue
+        program=$(grep -o 'dimerello-[0-9a-f]*\.wasm' <<<"$page" | head -n 1)
+        if [ ! -f "$site/$program" ] && [ "$(cat "$site/index.html" 2>/dev/null)" = "$page" ]; then
+            echo "half a page: $program" >"$work/broken"
+        fi
+        seen=$((seen + 1))
+    done
+    echo "$seen" >"$work/reads"
+}
+# The stand-in mv knows no --exchange, as Debian 12's does not.
+mkdir "$work/bin"
+printf '#!/bin/sh\ncase " $* " in *" --exchange "*) exit 1 ;; esac\nexec /bin/mv "$@"\n' \
+    >"$work/bin/mv"
+chmod +x "$work/bin/mv"
+for way in system without-exchange; do
+    rm -f "$work/done" "$work/broken"
+    whole_pages "$work/www/new" &
+    reader=$!
+    search=$PATH
+    [ $way = system ] || search=$work/bin:$PATH
+    for build in a b c; do
+        make_program "$way-$build"
+        PATH=$search assemble "$work/www/new" >/dev/null &
+        first=$!
+        PATH=$search assemble "$work/www/new" >/dev/null &
+        second=$!
+        wait $first || fail "$way: a build at once failed"
+        wait $second || fail "$way: a build at once failed"
+    done
+    touch "$work/done"
+    wait $reader
+    [ ! -e "$work/broken" ] || fail "$way: $(cat "$work/broken")"
+    [ "$(cat "$work/reads")" -gt 0 ] || fail "$way: the server read no page"
+    [ "$(ls "$work/www/new"/dimerello-*.wasm | wc -l)" -eq 1 ] || fail "$way: not one program"
+    [ -f "$work/www/new/.htaccess" ] || fail "$way: the .htaccess went"
+    nothing_of_ours_beside "$work/www/new"
+done
 echo "the page went only where it may"
