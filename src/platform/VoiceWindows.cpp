@@ -7,13 +7,19 @@
 
 #include <sapi.h>
 
+#include <array>
 #include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-// Where Windows lists the voices that its speech (SAPI) can speak with.
-constexpr wchar_t voices[] = L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Speech\\Voices";
+// Where Windows lists the voices that its speech (SAPI) can speak with: its own list, which
+// holds the voices that an Italian Windows ships, then Windows' newer speech's, which holds
+// those that Settings add (Time and language, Speech) and which SAPI speaks with too.
+constexpr std::array<const wchar_t *, 2> voiceLists {
+    L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Speech\\Voices",
+    L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Speech_OneCore\\Voices",
+};
 // A voice's languages are its attribute "Language", as language identifiers in hexadecimal:
 // 410 is Italian.
 constexpr wchar_t italian[] = L"Language=410";
@@ -40,6 +46,33 @@ private:
     Interface *m_object = nullptr;
 };
 
+// The first Italian voice of the lists, if any.
+bool findItalianVoice(Reference<ISpObjectToken> &voice)
+{
+    for (const wchar_t *list : voiceLists) {
+        Reference<ISpObjectTokenCategory> category;
+        Reference<IEnumSpObjectTokens> found;
+        if (SUCCEEDED(CoCreateInstance(CLSID_SpObjectTokenCategory, nullptr, CLSCTX_ALL,
+                                       IID_ISpObjectTokenCategory, category.out()))
+            && SUCCEEDED(category->SetId(list, FALSE))
+            && SUCCEEDED(category->EnumTokens(italian, nullptr, found.outTyped()))
+            && found->Next(1, voice.outTyped(), nullptr) == S_OK)
+            return true;
+    }
+    return false;
+}
+
+// A voice's name, as Windows' Settings show it.
+QString nameOf(ISpObjectToken *voice)
+{
+    wchar_t *name = nullptr;
+    if (FAILED(voice->GetStringValue(nullptr, &name)) || !name)
+        return {};
+    const QString text = QString::fromWCharArray(name);
+    CoTaskMemFree(name);
+    return text;
+}
+
 // Narrator, NVDA and JAWS set this while they run.
 bool screenReaderRuns()
 {
@@ -61,14 +94,8 @@ public:
                 u"silent."_s.arg(static_cast<ulong>(made), 8, 16, QChar(u'0')));
             return;
         }
-        Reference<ISpObjectTokenCategory> category;
-        Reference<IEnumSpObjectTokens> found;
         Reference<ISpObjectToken> voice;
-        if (FAILED(CoCreateInstance(CLSID_SpObjectTokenCategory, nullptr, CLSCTX_ALL,
-                                    IID_ISpObjectTokenCategory, category.out()))
-            || FAILED(category->SetId(voices, FALSE))
-            || FAILED(category->EnumTokens(italian, nullptr, found.outTyped()))
-            || found->Next(1, voice.outTyped(), nullptr) != S_OK) {
+        if (!findItalianVoice(voice)) {
             tellOnTerminal(
                 u"Dimerello: Windows has no Italian voice, so the program stays silent rather "
                 u"than read Italian with another language's voice (Settings, Time and "
@@ -76,10 +103,12 @@ public:
             return;
         }
         if (const HRESULT taken = m_voice->SetVoice(voice.get()); FAILED(taken)) {
+            const QString name = nameOf(voice.get());
             tellOnTerminal(
-                u"Dimerello: Windows' speech could not take its Italian voice (error 0x%1), "
-                u"so the program stays silent."_s.arg(static_cast<ulong>(taken), 8, 16,
-                                                      QChar(u'0')));
+                u"Dimerello: Windows' speech could not take its Italian voice%1 (error 0x%2), "
+                u"so the program stays silent."_s
+                    .arg(name.isEmpty() ? QString() : u" \""_s + name + u'"')
+                    .arg(static_cast<ulong>(taken), 8, 16, QChar(u'0')));
             return;
         }
         m_italian = true;

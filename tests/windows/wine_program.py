@@ -424,6 +424,51 @@ class VoiceUnderWine(ProgramTest):
         self.assertEqual(self.errors().count("Dimerello:"), 1, self.errors())
 
 
+SAPI_VOICES = r"HKLM\SOFTWARE\Microsoft\Speech\Voices\Tokens"
+
+
+class VoiceAddedInSettings(ProgramTest):
+    """An Italian voice added in Windows' Settings, which lists it among Windows' newer
+    voices (OneCore's) and not in SAPI's own list, here left empty: the program finds it.
+    Wine can neither take nor speak with it, so the teacher is told that, and not that
+    Windows has no Italian voice."""
+    arguments = ("--voce",)
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        voice = r"HKLM\SOFTWARE\Microsoft\Speech_OneCore\Voices\Tokens\MSTTS_V110_itIT_ElsaM"
+        # SAPI's own list is kept aside, and put back after.
+        cls.sapi_list = pathlib.Path(tempfile.mkdtemp()) / "voices.reg"
+        run("wine", "reg", "export", SAPI_VOICES, str(cls.sapi_list), "/y")
+        run("wine", "reg", "delete", SAPI_VOICES, "/f")
+        run("wine", "reg", "add", voice, "/ve", "/d", "Microsoft Elsa - Italian (Italy)", "/f")
+        for name, value in (("Language", "410"), ("Name", "Microsoft Elsa"),
+                            ("Gender", "Female")):
+            run("wine", "reg", "add", voice + r"\Attributes", "/v", name, "/d", value, "/f")
+        run("wineserver", "-k", check=False)
+        run("wineserver", "-w", check=False)
+
+    @classmethod
+    def tearDownClass(cls):
+        # The next tests have Wine's own list again.
+        run("wine", "reg", "delete", r"HKLM\SOFTWARE\Microsoft\Speech_OneCore", "/f",
+            check=False)
+        run("wine", "reg", "import", str(cls.sapi_list))
+        shutil.rmtree(cls.sapi_list.parent)
+        run("wineserver", "-k", check=False)
+        run("wineserver", "-w", check=False)
+
+    def test_found_in_the_newer_list(self):
+        reason = wait_for(lambda: next((line for line in self.errors().splitlines()
+                                        if line.startswith("Dimerello:")), None),
+                          "the reason for the silence on the standard error")
+        self.assertNotIn("has no Italian voice", reason)
+        self.assertIn("Italian voice", reason)
+        self.answer(50, 158, "decina")
+        self.assertEqual(self.message(), "Esatto")
+
+
 class ExerciseWithWindowsDark(ProgramTest):
     """Windows set to dark for its programs: the exercise window and its dialogs keep their
     light look, with the exercise's own colours."""
