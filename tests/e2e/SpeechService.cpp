@@ -73,18 +73,26 @@ QString SpeechService::log() const
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// The service logs each request as it arrives ("17:DATA:|CANCEL ALL"), and each text with
-// the language and voice it is to be said in.
+// The service logs each request as it arrives, each text with the language and voice it
+// is to be said in, the end of each text's playing, and each stop that it sends its voices'
+// module: a request to cancel ("17:DATA:|CANCEL ALL") stops only what is still playing.
 QList<SpeechService::Said> SpeechService::said() const
 {
     static const QRegularExpression incoming(u"Incoming text: \\|<speak>(.*)</speak>\\|$"_s);
     QList<Said> texts;
-    bool cutOff = false;
+    bool playing = false;
+    bool stopped = false;
     for (const QString &line : log().split(u'\n')) {
-        if (line.contains(u":DATA:|CANCEL"_s) || line.contains(u":DATA:|STOP"_s)) {
-            cutOff = true;
+        if (line.contains(u"Command sent to output module: |STOP"_s)) {
+            stopped = true;
+        } else if (line.contains(u"playback thread got END from queue"_s)) {
+            playing = false;
         } else if (const auto match = incoming.match(line); match.hasMatch()) {
-            texts.append({unescaped(match.captured(1)), {}, {}, std::exchange(cutOff, false)});
+            texts.append({unescaped(match.captured(1)),
+                          {},
+                          {},
+                          std::exchange(playing, true),
+                          std::exchange(stopped, false)});
         } else if (!texts.isEmpty() && line.startsWith(u"language="_s)) {
             texts.last().language = line.section(u'=', 1);
         } else if (!texts.isEmpty() && line.startsWith(u"synthesis_voice="_s)) {

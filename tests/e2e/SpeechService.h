@@ -33,7 +33,9 @@ public:
         QString text;
         QString language;
         QString voice;
-        // Whether whatever was still being said was cut off before this text.
+        // Whether the text before was still being said when this one was asked for.
+        bool cameWhileSpeaking = false;
+        // Whether the service stopped the speech under way before this text.
         bool cutOffBefore = false;
     };
     // The texts the service was asked to say, in order.

@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <tuple>
 #include <utility>
@@ -742,12 +743,22 @@ void TestProgram::voiceReadsAQuizByMouse()
         expected += {question, u"Esatto"_s};
     expected.append(report);
     QCOMPARE(texts(said), expected);
+    int cameWhileSpeaking = 0;
     for (const SpeechService::Said &one : std::as_const(said)) {
         QVERIFY2(one.language.startsWith(u"it"_s), qPrintable(one.text + u": "_s + one.language));
         QCOMPARE(one.voice, u"Italian"_s);
         // Whatever was still being said gives way to the newer text.
-        QVERIFY2(one.cutOffBefore, qPrintable(one.text));
+        if (one.cameWhileSpeaking) {
+            ++cameWhileSpeaking;
+            QVERIFY2(one.cutOffBefore, qPrintable(one.text));
+        }
     }
+    // The pointer went on to the list's second word as soon as the first was heard: it
+    // came while the first was being said, and cut it off.
+    const auto second = std::find_if(said.cbegin(), said.cend(),
+                                     [](const auto &one) { return one.text == u"Evaporazione"_s; });
+    QVERIFY(second != said.cend() && second->cameWhileSpeaking);
+    QVERIFY(cameWhileSpeaking > 0);
     // The voice ends with the program, which does not wait for it.
     clickAt({418, 14}); // Chiudi
     QVERIFY(m_program.waitForFinished(waitMs));
