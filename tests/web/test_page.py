@@ -1031,6 +1031,30 @@ class Loading(unittest.TestCase):
                               downloadThroughput=-1, uploadThroughput=-1)
             server.stop()
 
+    @needs("new-document-script", "service-worker")
+    def test_kept_for_good(self):
+        # Once the program runs, the page asks to keep its stores for good where the browser
+        # decides alone, and not in Firefox, which would ask the child.
+        server = Server(SITE)
+        added = self.browser.add_script_on_new_document("""window.persistAsked = 0;
+            if (navigator.storage) {
+              const persist = navigator.storage.persist.bind(navigator.storage);
+              navigator.storage.persist = () => (window.persistAsked++, persist());
+            }""")
+        try:
+            self.browser.open(server.url)
+            wait_for(lambda: self.browser.evaluate(
+                "navigator.serviceWorker.getRegistration().then(r => !!r)"),
+                "the page kept for offline use", 60)
+            if ENGINE == "firefox":
+                self.assertEqual(self.browser.evaluate("window.persistAsked"), 0)
+            else:
+                wait_for(lambda: self.browser.evaluate("window.persistAsked") == 1,
+                         "the browser asked to keep the page for good")
+        finally:
+            self.browser.remove_script_on_new_document(added)
+            server.stop()
+
     def test_messages(self):
         cases = {
             # A browser without WebAssembly.
