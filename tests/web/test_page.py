@@ -952,6 +952,43 @@ class Visits(unittest.TestCase):
         self.assertEqual(self.visit("first tab offline"), "other")
         self.browser.use(second)
 
+    def program_asked_at(self):
+        """When the page asked for its loader, in ms from the start of its visit."""
+        return self.browser.evaluate("""performance.getEntriesByType("resource")
+            .find(e => /qtloader-/.test(e.name)).startTime""")
+
+    @needs("tabs")
+    def test_reload_while_the_newer_worker_activates(self):
+        # With a tab open on the older build that answers nothing, a reload that comes as
+        # the newer build's worker takes over starts its program as soon as any other.
+        self.first_visit()
+        self.visit("a tab left on the older build")
+        self.browser.evaluate("(navigator.serviceWorker.onmessage = null, true)")
+        self.browser.new_tab()
+        self.browser.screen(1024, 768)
+        self.assertEqual(self.visit("from the store", self.server.url), "exercise")
+        usual = self.program_asked_at()
+        self.update()
+        self.visit("online after the update")
+        newer = self.server.url + program_file(OTHER_SITE)
+
+        # As soon as the newer worker is activating, or once it has taken over (its store
+        # whole, and no worker waiting or being installed).
+        def taking_over():
+            state = self.browser.evaluate("""navigator.serviceWorker.getRegistration()
+                .then(r => r && r.active && !r.installing && !r.waiting && r.active.state)""")
+            if state == "activating":
+                return state
+            whole = any(w and newer in programs for _, w, programs in self.kept())
+            return whole and state == "activated" and "taken over"
+        when = wait_for(taking_over, "the newer worker taking over", 60)
+        self.visit(f"reloaded, the newer worker {when}")
+        asked = self.program_asked_at()
+        self.seen.append(f"program asked at {asked:.0f} ms, usually {usual:.0f} ms")
+        # A visit that waits for the newer worker's start takes Chromium 0.8 s more; one
+        # that waited for the pages to answer took 2 s more again.
+        self.assertLess(asked, usual + 1700)
+
     def test_older_build_put_back(self):
         # A newer build withdrawn from the server, the older one put back: tablets that had
         # the newer one go back to the older one, offline too. Where tabs can be had, one
