@@ -11,7 +11,8 @@
 set -euo pipefail
 source=$(realpath "$1")
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+reader=
+trap '[ -z "$reader" ] || kill "$reader" 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # A program of a few bytes: the page's assembly only copies, names and compresses it.
@@ -142,6 +143,7 @@ for way in system without-exchange; do
     done
     touch "$work/done"
     wait $reader
+    reader=
     [ ! -e "$work/broken" ] || fail "$way: $(cat "$work/broken")"
     [ "$(cat "$work/reads")" -gt 0 ] || fail "$way: the server read no page"
     [ "$(ls "$work/www/new"/dimerello-*.wasm | wc -l)" -eq 1 ] || fail "$way: not one program"
