@@ -952,6 +952,34 @@ class Visits(unittest.TestCase):
         self.assertEqual(self.visit("first tab offline"), "other")
         self.browser.use(second)
 
+    @needs("tabs", "new-document-script")
+    def test_store_kept_for_a_page_still_loading(self):
+        # A tab opened from the older build's store whose program has not arrived yet (its
+        # download held for ever): the older store stays while the newer build runs in
+        # another tab and tidies, which takes a store that was given up.
+        self.first_visit()
+        held = self.browser.add_script_on_new_document("""const fetched = window.fetch;
+            window.fetch = (what, ...rest) => /\\.wasm$/.test(String(what))
+                ? new Promise(() => {}) : fetched(what, ...rest);""")
+        self.browser.reload()
+        wait_for(lambda: self.browser.evaluate(
+            'performance.getEntriesByType("resource").some(e => /qtloader-/.test(e.name))'),
+            "the held tab asking for its loader")
+        self.browser.remove_script_on_new_document(held)
+        self.seen.append("a tab held loading the older build")
+        self.browser.new_tab()
+        self.browser.screen(1024, 768)
+        self.update()
+        self.visit("another tab online", self.server.url)
+        self.wait_kept_whole(OTHER_SITE)
+        given_up = "dimerello " + self.server.url + " 0000000000000000"
+        self.browser.evaluate(f'caches.open("{given_up}").then(() => true)')
+        self.assertEqual(self.visit("the other tab, the newer build kept"), "other")
+        wait_for(lambda: given_up not in [name for name, _, _ in self.kept()],
+                 "the given-up store tidied")
+        self.assertEqual(self.programs_kept(),
+                         sorted([program_file(SITE), program_file(OTHER_SITE)]))
+
     def program_asked_at(self):
         """When the page asked for its loader, in ms from the start of its visit."""
         return self.browser.evaluate("""performance.getEntriesByType("resource")
