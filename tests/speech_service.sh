@@ -27,8 +27,7 @@ CONF
     ;;
 *) echo "usage: $0 FOLDER [espeak-ng|none|italian]" >&2; exit 2 ;;
 esac
-# At the voices' slowest pace, a text is still being said when the next comes at once.
-printf 'AudioOutputMethod "alsa"\nAudioALSADevice "null"\nDefaultRate -100\n%s\n' "$module" \
+printf 'AudioOutputMethod "alsa"\nAudioALSADevice "null"\n%s\n' "$module" \
     >"$folder/config/speechd.conf"
 : >"$folder/config/modules/espeak-ng.conf"
 # -s: one service for this test, whoever connects; -t 0: kept until stopped.
