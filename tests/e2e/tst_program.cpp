@@ -776,10 +776,14 @@ void TestProgram::voiceReadsAQuizByKeyboard()
     }
     // The selector's list, open: the word under the highlight, then the term chosen.
     input({u"key"_s, u"alt+Down"_s});
+    // The list is a window of its own, without a title; the keys go to it once it is up.
+    QVERIFY(QTest::qWaitFor([&] { return !programWindows(QString()).isEmpty(); }, waitMs));
     input({u"key"_s, u"Down"_s});
     QVERIFY2(hears(u"secondo addendo"_s), qPrintable(texts(m_speech->said()).join(u" | "_s)));
     input({u"key"_s, u"Return"_s});
     QVERIFY2(hears(u"secondo addendo"_s), qPrintable(texts(m_speech->said()).join(u" | "_s)));
+    // The term is said as it is chosen, before the list has gone: Tab then would go to it.
+    QVERIFY(QTest::qWaitFor([&] { return programWindows(QString()).isEmpty(); }, waitMs));
     // The tool bar's buttons as the keyboard reaches them ("Stop" is disabled).
     input({u"key"_s, u"Tab"_s});
     QVERIFY(hears(u"Chiudi"_s));
