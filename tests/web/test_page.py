@@ -777,6 +777,22 @@ STORES = """(async () => Promise.all((await caches.keys()).map(async name => {
 })))()"""
 
 
+# The program of the store that visits are answered from: the newest whole one.
+NEWEST_WHOLE = """(async () => {
+  let newest = null, last = 0;
+  for (const name of await caches.keys()) {
+    const cache = await caches.open(name);
+    const marker = await cache.match(new URL(".dimerello-whole", location).href);
+    const place = marker ? Number(await marker.text()) : 0;
+    if (place > last) {
+      last = place;
+      newest = (await cache.keys()).map(r => r.url).find(url => url.endsWith(".wasm"));
+    }
+  }
+  return newest;
+})()"""
+
+
 @needs("service-worker")
 class Visits(unittest.TestCase):
     """A tablet that has opened the page, on a school's plain static server, as its network
@@ -1034,8 +1050,12 @@ class Visits(unittest.TestCase):
         self.assertEqual(self.visit("the newer build kept"), "other")
         serve_copy(SITE, self.folder, 0)
         self.visit("the older build put back")
-        wait_for(lambda: self.visit("the older build again") == "exercise",
-                 "the older build shown again", 120)
+        # That page, once it runs, has the browser look for a newer worker: the older
+        # build's comes back and keeps its build as the newest.
+        wasm = self.server.url + program_file(SITE)
+        wait_for(lambda: self.browser.evaluate(NEWEST_WHOLE) == wasm,
+                 "the older build kept as the newest", 60)
+        self.assertEqual(self.visit("the older build again"), "exercise")
         self.server.stop()
         self.assertEqual(self.visit("offline"), "exercise")
 
