@@ -5,7 +5,7 @@
 // input box's first painted frame, and from Enter in it to the verdict's first painted
 // frame (median, 99th percentile and maximum).
 #include "MainUnit.h"
-#include "platform/Application.h"
+#include "platform/program/Application.h"
 
 #include <QDialog>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Renders one of the program's pictures to a PNG at its own size:
 // render_icon <:/pictures/NAME.picture> <out.png>
-#include "platform/RecordedPicture.h"
+#include "platform/pictures/RecordedPicture.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -4,11 +4,11 @@
 
 #include "Credits.h"
 #include "Unit1.h"
-#include "platform/Application.h"
-#include "platform/Dialogs.h"
-#include "platform/FramePlacement.h"
-#include "platform/TitleBarHints.h"
-#include "platform/Voice.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/program/Application.h"
+#include "platform/voice/Voice.h"
+#include "platform/windows/FramePlacement.h"
+#include "platform/windows/TitleBarHints.h"
 
 #include <QAbstractItemView>
 #include <QScreen>

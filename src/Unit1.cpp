@@ -3,8 +3,8 @@
 #include "ui_Unit1.h"
 
 #include "Credits.h"
-#include "platform/Application.h"
-#include "platform/FramePlacement.h"
+#include "platform/program/Application.h"
+#include "platform/windows/FramePlacement.h"
 
 using namespace Qt::StringLiterals;
 

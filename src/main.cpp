@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainUnit.h"
 #include "Unit1.h"
-#include "platform/Application.h"
-#include "platform/CommandLine.h"
-#include "platform/ReplyOutput.h"
-#include "platform/Voice.h"
-#include "platform/WindowingSystem.h"
+#include "platform/program/Application.h"
+#include "platform/terminal/CommandLine.h"
+#include "platform/terminal/ReplyOutput.h"
+#include "platform/voice/Voice.h"
+#include "platform/windows/WindowingSystem.h"
 
 #include <cstdio>
 #include <cstdlib>

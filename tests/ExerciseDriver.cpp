@@ -2,8 +2,8 @@
 #include "ExerciseDriver.h"
 
 #include "TestSupport.h"
-#include "platform/PopupMenu.h"
-#include "platform/Selector.h"
+#include "platform/controls/PopupMenu.h"
+#include "platform/controls/Selector.h"
 
 #include <QAbstractButton>
 #include <QAction>

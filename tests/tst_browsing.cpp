@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainUnit.h"
 #include "TestSupport.h"
-#include "platform/Selector.h"
+#include "platform/controls/Selector.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainUnit.h"
 #include "TestSupport.h"
-#include "platform/PopupMenu.h"
-#include "platform/Selector.h"
+#include "platform/controls/PopupMenu.h"
+#include "platform/controls/Selector.h"
 
 #include <QAbstractItemView>
 #include <QAction>

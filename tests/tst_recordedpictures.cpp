@@ -4,8 +4,8 @@
 // sources at the same pixel ratio.
 #include "MainUnit.h"
 #include "TestSupport.h"
-#include "platform/Picture.h"
-#include "platform/PictureIcon.h"
+#include "platform/pictures/Picture.h"
+#include "platform/pictures/PictureIcon.h"
 
 #include <QPainter>
 #include <QSvgRenderer>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/WindowingSystem.h"
+#include "platform/windows/WindowingSystem.h"
 
 #include <QTest>
 

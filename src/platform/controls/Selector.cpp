@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/controls/Selector.h"
+
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+
+namespace {
+class FixedHeightDelegate : public QStyledItemDelegate
+{
+public:
+    FixedHeightDelegate(int height, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_height(height)
+    { }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), m_height};
+    }
+
+private:
+    int m_height;
+};
+} // namespace
+
+Selector::Selector(QWidget *parent)
+    : QComboBox(parent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    connect(this, &QComboBox::activated, this, &Selector::changed);
+    connect(lineEdit(), &QLineEdit::textEdited, this, &Selector::changed);
+}
+
+void Selector::addEntry(const QString &text, QObject *object)
+{
+    const QString field = currentText();
+    const int selected = currentIndex();
+    addItem(text, QVariant::fromValue(object));
+    // A list that gets its first entry selects it; the selector keeps what it showed.
+    setCurrentIndex(selected);
+    setEditText(field);
+}
+
+QObject *Selector::objectAt(int index) const
+{
+    return itemData(index).value<QObject *>();
+}
+
+int Selector::indexOfObject(const QObject *object) const
+{
+    for (int index = 0; index < count(); ++index) {
+        if (objectAt(index) == object)
+            return index;
+    }
+    return -1;
+}
+
+void Selector::selectEntry(int index)
+{
+    setCurrentIndex(index);
+}
+
+void Selector::setItemHeight(int height)
+{
+    m_itemHeight = height;
+    if (m_popupPrepared)
+        applyItemHeight();
+}
+
+// The list is made the first time it opens, not at start-up: a child does not wait for it.
+void Selector::showPopup()
+{
+    if (!m_popupPrepared) {
+        m_popupPrepared = true;
+        applyItemHeight();
+    }
+    QComboBox::showPopup();
+}
+
+void Selector::applyItemHeight()
+{
+    if (m_itemHeight > 0)
+        setItemDelegate(new FixedHeightDelegate(m_itemHeight, this));
+}

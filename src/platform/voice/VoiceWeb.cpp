@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/voice/VoiceEngine.h"
+
+#include <emscripten.h>
+
+namespace {
+// The browser's own speech, with the system's voices: tablets and Chromebooks have Italian
+// ones. Browsers speak only once the learner has touched the page (Safari only within the
+// touch itself), so a text that comes before is kept, and said at the first touch or key,
+// unless that touch brings a text of its own. The voices of some browsers come a moment
+// after the page has started.
+// clang-format off
+EM_JS(void, dimerelloSay, (const char16_t *text, int length), {
+    const speech = globalThis.speechSynthesis;
+    const said = UTF16ToString(text, 2 * length);
+    if (!Module.dimerelloVoice) Module.dimerelloVoice = {
+        told: false,
+        waiting: null,
+        tell(why) {
+            if (!this.told)
+                console.warn("Dimerello: " + why + ", so the program stays silent.");
+            this.told = true;
+        },
+        italian() {
+            const voices = speech.getVoices().filter(
+                v => v.lang.toLowerCase().split(/[-_]/)[0] === "it");
+            // A voice of the device's own works offline.
+            return voices.find(v => v.localService) || voices[0];
+        },
+        // Whether the page may speak: the learner has touched it (a browser without
+        // navigator.userActivation tells only through the listeners below).
+        touched: false,
+        sayWaiting() {
+            const text = this.waiting;
+            if (text === null || !(this.touched || navigator.userActivation?.hasBeenActive))
+                return;
+            const italian = this.italian();
+            if (!italian) {
+                if (speech.getVoices().length > 0)
+                    this.tell("this browser has no Italian voice, and another language's " +
+                              "would read the words wrong");
+                return;
+            }
+            this.waiting = null;
+            speech.cancel();
+            const utterance = new SpeechSynthesisUtterance(text);
+            utterance.lang = italian.lang;
+            utterance.voice = italian;
+            speech.speak(utterance);
+        },
+    };
+    const voice = Module.dimerelloVoice;
+    if (!speech) {
+        voice.tell("this browser has no speech");
+        return;
+    }
+    if (!voice.listening) {
+        voice.listening = true;
+        speech.addEventListener("voiceschanged", () => voice.sayWaiting());
+        // Before the program's own handlers: a touch that brings a text cuts this one off.
+        for (const type of ["pointerup", "keydown"]) {
+            window.addEventListener(type, () => {
+                voice.touched = true;
+                voice.sayWaiting();
+            }, {capture: true});
+        }
+    }
+    voice.waiting = said;
+    voice.sayWaiting();
+});
+// clang-format on
+
+class BrowserVoice : public VoiceEngine
+{
+public:
+    void say(const QString &text) override
+    {
+        dimerelloSay(reinterpret_cast<const char16_t *>(text.utf16()), int(text.size()));
+    }
+};
+} // namespace
+
+std::unique_ptr<VoiceEngine> VoiceEngine::start()
+{
+    return std::make_unique<BrowserVoice>();
+}
