@@ -65,6 +65,32 @@ WINDOWS = """(() => {
     });
 })()"""
 
+# The pixels of each shown window that Qt left see-through: every window is painted opaque,
+# so one there is a letter or a widget drawn as a hole, where the page shows through.
+HOLES = """(() => {
+  const host = document.getElementById("qt-shadow-container");
+  return [...host.shadowRoot.querySelectorAll(".qt-window")]
+    .filter(w => w.style.display !== "none")
+    .map(w => {
+      const canvas = w.querySelector("canvas");
+      const copy = document.createElement("canvas");
+      copy.width = canvas.width;
+      copy.height = canvas.height;
+      const context = copy.getContext("2d");
+      context.drawImage(canvas, 0, 0);
+      const pixels = context.getImageData(0, 0, copy.width, copy.height).data;
+      let count = 0, first = null;
+      for (let i = 3; i < pixels.length; i += 4) {
+        if (pixels[i] === 255)
+          continue;
+        count++;
+        first = first || [(i >> 2) % copy.width, Math.floor((i >> 2) / copy.width)];
+      }
+      const name = w.querySelector(".title-bar .window-name");
+      return { title: name ? name.textContent : null, count, first };
+    });
+})()"""
+
 
 def needs(*abilities):
     """Runs a test, or a class of them, only in the engines whose driver can do all of it."""
@@ -130,6 +156,12 @@ class PageTest(unittest.TestCase):
             shown = [t["text"] for w in self.windows() for t in w["texts"] if t["text"]]
             raise AssertionError(f"{error}; the windows show {shown}") from None
 
+    def assert_painted_whole(self):
+        """Every shown window painted without a see-through pixel."""
+        for window in self.browser.evaluate(HOLES):
+            self.assertEqual(window["count"], 0,
+                             f'"{window["title"]}" is see-through from {window["first"]}')
+
     def wait_gone(self, title):
         wait_for(lambda: not self.window(title), f'the window "{title}" to close')
 
@@ -180,6 +212,7 @@ class WholeAndSharp(PageTest):
         self.assertFalse(window["icon"])
         self.assertLessEqual(abs((x + width / 2) - self.width / 2), 1)
         image = self.shot("window")
+        self.assert_painted_whole()
         # The first label's blue ends at its edges, to the device pixel. Where the window's
         # size is no whole number of device pixels (607 x 393 at 1.5), Firefox scales the
         # picture that much: the edge's pixel takes a few hundredths of its neighbour.
@@ -225,9 +258,11 @@ class Answering(PageTest):
         self.assertGreater(box["zIndex"], self.window("Dimerello")["zIndex"])
         self.browser.type("Decina")
         self.shot("input-box")
+        self.assert_painted_whole()
         self.browser.enter()
         self.wait_for_text("Esatto")
         self.shot("esatto")
+        self.assert_painted_whole()
         self.browser.enter()
         wait_for(lambda: self.label_text("Decina") == "Decina", "the label written")
 
