@@ -187,6 +187,12 @@ class Channel:
         self.socket.close()
 
 
+class BrowserCrashed(Exception):
+    """The browser itself ended or lost its page, whatever the page did (WebKitGTK's now and
+    then on a busy machine). Not a RuntimeError or an OSError, which the waits take for a
+    page still on its way."""
+
+
 class Engine:
     """One browser with a profile of its own and one page in it, as the tests drive it:
     points are in CSS pixels of the page. Each engine says what else its driver can do

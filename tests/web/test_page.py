@@ -21,7 +21,7 @@ import tempfile
 import time
 import unittest
 
-from browser import Server, wait_for
+from browser import BrowserCrashed, Server, wait_for
 
 ENGINE = sys.argv[1]
 Browser = importlib.import_module(ENGINE).Browser
@@ -98,7 +98,56 @@ def needs(*abilities):
     return unittest.skipIf(missing, f"{ENGINE}'s driver cannot: {', '.join(sorted(missing))}")
 
 
-class PageTest(unittest.TestCase):
+class _Held:
+    """A test's result held back, call by call, to be passed on or dropped."""
+
+    failfast = False
+
+    def __init__(self):
+        self.calls = []
+        self.crash = None
+
+    def __getattr__(self, name):
+        if not name.startswith(("start", "stop", "add")):
+            raise AttributeError(name)
+
+        def held(*arguments):
+            self.calls.append((name, arguments))
+            for error in arguments[1:]:
+                if isinstance(error, tuple) and isinstance(error[1], BrowserCrashed):
+                    self.crash = self.crash or error[1]
+        return held
+
+    def pass_on(self, result):
+        for name, arguments in self.calls:
+            call = getattr(result, name, None)
+            if call:
+                call(*arguments)
+
+
+class AgainAfterACrash(unittest.TestCase):
+    """A test during which the browser itself crashed runs once more, in a new browser, and
+    says so; a second crash fails it. A crash is the browser's fault, not the page's, but a
+    fault of the page under it would show in the second run as in any other."""
+
+    def run(self, result=None):
+        if result is None:
+            return super().run(result)
+        first = _Held()
+        super().run(first)
+        if not first.crash:
+            first.pass_on(result)
+            return result
+        print(f"\n  {self.id().rsplit('.', 1)[1]}: the browser crashed ({first.crash}); "
+              "the test runs again in a new one", file=sys.stderr)
+        # A class's own browser (PageTest's) went with the crash.
+        if hasattr(type(self), "browser"):
+            type(self).tearDownClass()
+            type(self).setUpClass()
+        return super().run(result)
+
+
+class PageTest(AgainAfterACrash):
     """One browser for the class, a fresh page load for each test."""
 
     width, height, ratio, mobile = 1024, 768, 1, False
@@ -829,7 +878,7 @@ NEWEST_WHOLE = """(async () => {
 
 
 @needs("service-worker")
-class Visits(unittest.TestCase):
+class Visits(AgainAfterACrash):
     """A tablet that has opened the page, on a school's plain static server, as its network
     comes and goes."""
 
@@ -1112,7 +1161,7 @@ class Visits(unittest.TestCase):
                                             self.server.url), "exercise")
 
 
-class Loading(unittest.TestCase):
+class Loading(AgainAfterACrash):
     """The page while the program arrives, and when it cannot run."""
 
     @classmethod

@@ -12,7 +12,7 @@ import tempfile
 import urllib.error
 import urllib.request
 
-from browser import WAIT, Engine, stop, wait_for
+from browser import WAIT, BrowserCrashed, Engine, stop, wait_for
 
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 SCREEN = (1600, 1200)
@@ -61,8 +61,11 @@ class Browser(Engine):
         if "agrave" not in keys:
             raise RuntimeError("the X screen has no key for à")
         port = free_port()
-        self.driver = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=self.env,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # What the driver and MiniBrowser print, to say why, should the browser crash.
+        self.log = os.path.join(self.home, "driver.log")
+        with open(self.log, "w") as log:
+            self.driver = subprocess.Popen(["WebKitWebDriver", f"--port={port}"],
+                                           env=self.env, stdout=log, stderr=log)
         self.address = f"http://127.0.0.1:{port}"
         options = {"binary": MINIBROWSER, "args": ["--automation"]}
         self.session = wait_for(lambda: self._new_session(options), "WebKitWebDriver")
@@ -85,8 +88,17 @@ class Browser(Engine):
             with urllib.request.urlopen(request, timeout=WAIT) as reply:
                 return json.load(reply)["value"]
         except urllib.error.HTTPError as refused:
-            # The driver says why in its body ("unknown error" and a message).
+            # The driver says why in its body ("unknown error" and a message). It says
+            # nothing when MiniBrowser has gone, and deletes the session when its page's
+            # process has.
             why = refused.read().decode("utf-8", "replace")
+            error = json.loads(why).get("value", {}) if why.startswith("{") else {}
+            if (error.get("error") == "unknown error" and not error.get("message")) or \
+                    "page crash" in error.get("message", ""):
+                with open(self.log, errors="replace") as log:
+                    printed = log.read().strip().splitlines()[-3:]
+                raise BrowserCrashed(f"{method} {path}: {why}; the browser printed: "
+                                     f"{' / '.join(printed) or 'nothing'}") from None
             raise urllib.error.HTTPError(refused.url, refused.code, f"{method} {path}: {why}",
                                          refused.headers, None) from None
 
