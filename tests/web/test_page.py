@@ -564,6 +564,7 @@ class Quiz(PageTest):
         self.browser.enter()
         self.wait_for_text("hai dato 5 risposte esatte su 5 ")
         self.shot("report")
+        self.assert_painted_whole()
         self.browser.enter()
 
 
@@ -688,6 +689,7 @@ class Windows(PageTest):
         self.browser.click(*self.at(BUTTONS["Informazioni"]))
         credits = self.wait_for_window("Autore")
         self.shot("credits")
+        self.assert_painted_whole()
         close = next(t for t in credits["texts"] if t["tag"] == "button" and t["text"] == "Chiudi")
         self.browser.click(*self.at(close["box"], credits))
         self.wait_gone("Autore")
