@@ -910,18 +910,24 @@ class Visits(AgainAfterACrash):
             self.seen.append(f"{what}: {shown}")
         return shown
 
-    def shown(self):
-        """What the page shows, or None while it is being replaced: WebKitGTK's driver can
-        then fail to read a script's result."""
+    def read(self, expression):
+        """A script's value, as a list of one, or None while the page is being replaced:
+        WebKitGTK's driver can then fail to read a script's result."""
         try:
-            return self.browser.evaluate(SHOWN)
+            return [self.browser.evaluate(expression)]
         except (RuntimeError, OSError) as error:
             if "Could not parse script result" not in str(error):
                 raise
             return None
 
+    def shown(self):
+        """What the page shows, or None while it is being replaced."""
+        value = self.read(SHOWN)
+        return value[0] if value else None
+
     def kept(self):
-        return self.browser.evaluate(STORES)
+        """The folder's stores, read once the page answers."""
+        return wait_for(lambda: self.read(STORES), "the page to say what it keeps")[0]
 
     def wait_kept_whole(self, site, folder=""):
         """Waits until the build of site is whole in a store of its own, for the folder
@@ -1077,8 +1083,10 @@ class Visits(AgainAfterACrash):
         given_up = "dimerello " + self.server.url + " 0000000000000000"
         self.browser.evaluate(f'caches.open("{given_up}").then(() => true)')
         self.assertEqual(self.visit("the other tab, the newer build kept"), "other")
+        # As long as a store may take to fill: the tidying deletes whole stores, behind
+        # any tidying before it.
         wait_for(lambda: given_up not in [name for name, _, _ in self.kept()],
-                 "the given-up store tidied")
+                 "the given-up store tidied", 60)
         self.assertEqual(self.programs_kept(),
                          sorted([program_file(SITE), program_file(OTHER_SITE)]))
 
