@@ -851,6 +851,12 @@ SHOWN = """(() => {
   const names = [...host.shadowRoot.querySelectorAll(".qt-window")]
     .filter(w => w.style.display !== "none")
     .map(w => (w.querySelector(".title-bar .window-name") || {}).textContent);
+  // A program is seen once its page has told its worker that it runs (a page left before
+  // would leave its store needed for a minute): once its first frame is up, which a tab in
+  // the background never draws.
+  if (document.visibilityState === "visible" &&
+      !performance.getEntriesByName("dimerello-kept").length)
+    return null;
   return names.includes("Dimerello") ? "exercise" : names.length ? "other" : null;
 })()"""
 
@@ -1083,9 +1089,10 @@ class Visits(AgainAfterACrash):
         given_up = "dimerello " + self.server.url + " 0000000000000000"
         self.browser.evaluate(f'caches.open("{given_up}").then(() => true)')
         self.assertEqual(self.visit("the other tab, the newer build kept"), "other")
-        # As long as a store may take to fill: the tidying deletes whole stores, behind
-        # any tidying before it.
-        wait_for(lambda: given_up not in [name for name, _, _ in self.kept()],
+        # Asked without opening it: opening would make it again, as empty as it was. As
+        # long as a store may take to fill: the tidying deletes whole stores, behind any
+        # tidying before it.
+        wait_for(lambda: not self.browser.evaluate(f'caches.has("{given_up}")'),
                  "the given-up store tidied", 60)
         self.assertEqual(self.programs_kept(),
                          sorted([program_file(SITE), program_file(OTHER_SITE)]))
