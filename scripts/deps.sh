@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building, running, packaging or testing Dimerello
-# needs, only those that are missing. Usage: deps.sh run|test|windows|windows-test|web|web-test
+# needs, only those that are missing.
+# Usage: deps.sh run|test|windows|windows-test|web|web-publish|web-test
 set -euo pipefail
 
 run_packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-speech-dev
@@ -29,6 +30,8 @@ windows_test_packages=(wine wine64 xvfb xauth xdotool x11-xserver-utils imagemag
 # for the compressed copies, and ccache, with which a new build folder compiles only what
 # changed.
 web_packages=(emscripten dpkg-dev patch fonts-liberation2 python3-fonttools brotli ccache)
+# Putting the page in a folder outside the clone from Debian 12, outside the Debian 13 root.
+web_publish_packages=(python3)
 # Testing it in three engines, from Python, which also serves the page and reads the
 # screenshots: Debian's Chromium through its DevTools protocol, Firefox ESR through WebDriver
 # BiDi, and WebKitGTK's MiniBrowser through WebKitWebDriver on a virtual X screen, with real
@@ -44,8 +47,9 @@ test) wanted=("${run_packages[@]}" "${voice_packages[@]}" "${test_packages[@]}")
 windows) wanted=("${run_packages[@]}" "${windows_packages[@]}") ;;
 windows-test) wanted=("${run_packages[@]}" "${windows_packages[@]}" "${windows_test_packages[@]}") ;;
 web) wanted=("${run_packages[@]}" "${web_packages[@]}") ;;
+web-publish) wanted=("${web_publish_packages[@]}") ;;
 web-test) wanted=("${web_test_packages[@]}") ;;
-*) echo "usage: $0 run|test|windows|windows-test|web|web-test" >&2; exit 2 ;;
+*) echo "usage: $0 run|test|windows|windows-test|web|web-publish|web-test" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -26,12 +26,9 @@ if [ "${VERSION_ID%%.*}" -lt 13 ] 2>/dev/null; then
     fi
     [ -z "${DIMERELLO_WASM_BUILD_DIR:-}" ] ||
         DIMERELLO_WASM_BUILD_DIR=$(realpath -m "$DIMERELLO_WASM_BUILD_DIR")
-    # A page asked for outside the clone is put together in place: the folder that holds it
-    # is seen in the root at a path of its own (made if missing; the build refuses a folder
-    # with other files, and never touches the rest of the folder that holds it). Not at its
-    # own path, which could hide the root's own folders (a page under /root would hide the
-    # root's home, and the cached Qt in it).
-    outside=
+    # A page asked for outside the clone is made in the root and put in its folder from here,
+    # where that folder is seen as it is.
+    publish_outside=
     if [ -n "${DIMERELLO_WEB_DIR:-}" ]; then
         DIMERELLO_WEB_DIR=$(realpath -m "$DIMERELLO_WEB_DIR")
         case $top/ in "$DIMERELLO_WEB_DIR"/*)
@@ -39,18 +36,12 @@ if [ "${VERSION_ID%%.*}" -lt 13 ] 2>/dev/null; then
             exit 2 ;;
         esac
         if ! inside_clone "$DIMERELLO_WEB_DIR"; then
-            outside=$(dirname "$DIMERELLO_WEB_DIR")
-            if [ "$outside" = / ]; then
-                echo "The web page needs a folder of its own below the top folder, such as" \
-                    "/srv$DIMERELLO_WEB_DIR." >&2
-                exit 2
-            fi
-            mkdir -p "$outside"
+            publish_outside=$DIMERELLO_WEB_DIR
+            "$top/scripts/deps.sh" web-publish
         fi
     fi
-    seen_as=/run/dimerello-site
     inner_site=${DIMERELLO_WEB_DIR:-}
-    [ -z "$outside" ] || inner_site=$seen_as/$(basename "$DIMERELLO_WEB_DIR")
+    [ -z "$publish_outside" ] || inner_site=
     # The clone appears in the root at its own path, so that paths printed inside hold
     # outside too. The mounts are undone when the build ends, and are seen by nothing else
     # where a mount namespace of their own can be made (not inside a chroot, where / is no
@@ -61,21 +52,15 @@ if [ "${VERSION_ID%%.*}" -lt 13 ] 2>/dev/null; then
     fi
     "${isolate[@]}" bash -c '
         set -e
-        root=$1 top=$2 outside=$3 seen_as=$4 inner_site=$5
-        shift 5
+        root=$1 top=$2 inner_site=$3 page_only=$4
+        shift 4
         mounts=("$root$top" "$root/dev/pts" "$root/dev" "$root/proc" "$root/sys")
-        [ -z "$outside" ] || mounts=("$root$seen_as" "${mounts[@]}")
         unmount() {
             for mount in "${mounts[@]}"; do umount --lazy "$mount" 2>/dev/null || true; done
         }
         unmount
         trap unmount EXIT
         mount --bind "$top" "$root$top"
-        if [ -n "$outside" ]; then
-            mkdir -p "$root$seen_as"
-            # With the mounts below it, so that a mount point is seen as one.
-            mount --rbind "$outside" "$root$seen_as"
-        fi
         mount --bind /dev "$root/dev"
         mount --bind /dev/pts "$root/dev/pts"
         mount -t proc proc "$root/proc"
@@ -83,10 +68,18 @@ if [ "${VERSION_ID%%.*}" -lt 13 ] 2>/dev/null; then
         cp /etc/resolv.conf "$root/etc/resolv.conf"
         chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 \
             PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-            DIMERELLO_WEB_DIR="$inner_site" \
+            DIMERELLO_WEB_DIR="$inner_site" DIMERELLO_WEB_PAGE_ONLY="$page_only" \
             DIMERELLO_WASM_BUILD_DIR="${DIMERELLO_WASM_BUILD_DIR:-}" "$top/scripts/web.sh" "$@"' \
-        web-root "$root" "$top" "$outside" "$seen_as" "$inner_site" "$@" |
-        sed "s|$seen_as/|$outside/|g"
+        web-root "$root" "$top" "$inner_site" "${publish_outside:+1}" "$@"
+    # Put in place only when the page was made: with no --target, or with "--target web".
+    targets=" $* "
+    if [ -n "$publish_outside" ] && { [[ $targets != *" --target "* ]] ||
+        [[ $targets == *" --target web "* ]]; }; then
+        build=${DIMERELLO_WASM_BUILD_DIR:-$top/build-wasm}
+        /usr/bin/python3 "$top/packaging/web/publish.py" "$build/packaging/web/web-page" \
+            "$publish_outside"
+        echo "the web page is in $publish_outside"
+    fi
     exit 0
 fi
 
@@ -110,6 +103,8 @@ done
 [ ${#target[@]} -gt 0 ] || target=(--target web)
 build=${DIMERELLO_WASM_BUILD_DIR:-$top/build-wasm}
 site=${DIMERELLO_WEB_DIR:-$top/build-web}
+# Made only, to be put in its folder from outside the Debian 13 root.
+[ -z "${DIMERELLO_WEB_PAGE_ONLY:-}" ] || site=
 # A build made against another Qt for the web starts again.
 toolchain=$qt/lib/cmake/Qt6/qt.toolchain.cmake
 if [ -f "$build/CMakeCache.txt" ] && ! grep -q "^CMAKE_TOOLCHAIN_FILE:.*=$toolchain\$" "$build/CMakeCache.txt"; then
@@ -122,4 +117,4 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=
     -DQT_SKIP_AUTO_PLUGIN_INCLUSION=OFF -DDIMERELLO_HOST_TOOLS="$tools/tools" \
     -DDIMERELLO_WEB_DIR="$site" "$@" >/dev/null
 cmake --build "$build" "${target[@]}"
-echo "built in $build; the web page is in $site"
+echo "built in $build${site:+; the web page is in $site}"

@@ -1,114 +1,270 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Puts a page together, with a stand-in program, in each kind of folder that a school's web
-# administrator may name: a new one, an empty one, one with an earlier page, one with
-# other sites' files, the clone and a folder that holds it, one with the server's own
-# .htaccess, a symbolic link, a mount point. Only Dimerello's files may ever go, a refused
-# folder is left exactly as it was, and a server reading the folder while two builds
-# replace its page at once, with or without the system's exchange of two folders, sees only
-# whole pages.
+# administrator may name, and into folders whose updates meet the faults a school's server
+# meets: a full disk, a file that cannot be read or written, a kill at each step, a mount
+# inside, two builds at once. Every byte of every file that is not Dimerello's stays as it
+# was; a refused folder is left exactly as it was; a server reading the folder sees a whole
+# page at every moment; nothing is left beside the folder, nor in it once a build is over.
 # Usage: site_folder.sh <source dir>
 set -euo pipefail
 source=$(realpath "$1")
 work=$(mktemp -d)
+chmod 755 "$work"
 reader=
-trap '[ -z "$reader" ] || kill "$reader" 2>/dev/null; rm -rf "$work"' EXIT
+mounts=()
+cleanup() {
+    [ -z "$reader" ] || kill "$reader" 2>/dev/null || true
+    for mount in "${mounts[@]}"; do umount --lazy "$mount" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+[ -z "${KEEP:-}" ] || trap - EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+as_root() { [ "$(id -u)" -eq 0 ]; }
 
 # A program of a few bytes: the page's assembly only copies, names and compresses it.
 program=$work/program
 mkdir -p "$program"
 make_program() {
     for file in dimerello.js dimerello.wasm qtloader.js; do echo "$1 $file" >"$program/$file"; done
+    [ -z "${2:-}" ] || head -c "$2" /dev/urandom >>"$program/dimerello.wasm"
     for size in 180 192 512; do echo "$1" >"$program/icon-$size.png"; done
 }
-assemble() {
+made=0
+# The page made whole in a folder of its own, as the build's "web" target makes it.
+make_page() {
+    made=$((made + 1))
+    page=$work/pages/$made
     cmake -DPAGE_SOURCES="$source/packaging/web" -DPROGRAM="$program/dimerello.js" \
         -DICONS_DIR="$program" -DICON_SVG="$source/assets/icon.svg" \
         -DLICENSE="$source/LICENSES/GPL-3.0-or-later.txt" -DFONTS_LICENSE="$source/README.md" \
-        -DSITE="$1" -DBROTLI=true -DGZIP=gzip \
-        -P "$source/packaging/web/assemble.cmake"
+        -DPAGE="$page" -DBROTLI=true -DGZIP=gzip \
+        -P "$source/packaging/web/assemble.cmake" >/dev/null
+    chmod -R a+rX "$work/pages"
 }
-# What a folder holds, file by file, to tell that nothing changed.
-listing() { find "$1" -printf '%P %s %T@\n' | sort; }
-nothing_of_ours_beside() {
-    ! ls -A "$(dirname "$1")" | grep -q '^\.dimerello-' || fail "left-overs beside $1"
+publish() { /usr/bin/python3 "$source/packaging/web/publish.py" "$@"; }
+build() { make_page && publish "$page" "$1"; }
+
+# Every byte of what is not Dimerello's in a folder: all but the files that its list names
+# and those on their way in.
+others() {
+    local site=$1 ours=()
+    [ ! -f "$site/dimerello-files.txt" ] || mapfile -t ours < <(grep -v '^#' "$site/dimerello-files.txt")
+    (cd "$site" && find . -mindepth 1 \( -type f -o -type l -o -type d \) -printf '%P %y %m %s %l\n' |
+        while read -r name rest; do
+            case " dimerello-files.txt ${ours[*]} " in *" $name "*) continue ;; esac
+            # A file on its way in, left by a build that was killed.
+            case $name in .dimerello-part-*) continue ;; esac
+            echo "$name $rest $( [ ! -f "$name" ] || [ -L "$name" ] || sha256sum <"$name")"
+        done | sort)
+}
+# Every byte of every file in a folder.
+contents() { (cd "$1" && find . -mindepth 1 -printf '%P %y %m %s\n' && find . -type f -exec sha256sum {} +) | sort; }
+# A whole page: its index.html, and the program, glue and loader that it names, of one build.
+whole_page() {
+    local site=$1 id
+    id=$(grep -o 'dimerello-[0-9a-f]*\.wasm' "$site/index.html" | head -n 1) || return 1
+    id=${id#dimerello-}
+    id=${id%.wasm}
+    for file in "dimerello-$id.wasm" "dimerello-$id.js" "qtloader-$id.js" service-worker.js \
+        dimerello.webmanifest; do
+        [ -f "$site/$file" ] || return 1
+    done
+}
+# Only the page, its list and the server's own files: no part, no older build's program.
+nothing_left() {
+    local site=$1
+    ! ls -A "$(dirname "$site")" | grep -q '^\.dimerello-' || fail "left-overs beside $site"
+    ! ls -A "$site" | grep -q '^\.dimerello-' || fail "parts left in $site: $(ls -A "$site")"
+    [ "$(ls "$site"/dimerello-*.wasm | wc -l)" -eq 1 ] || fail "not one program in $site"
+    whole_page "$site" || fail "no whole page in $site"
 }
 
 make_program one
-# A new folder, and an empty one.
-assemble "$work/www/new" >/dev/null
-[ -f "$work/www/new/index.html" ] || fail "no page in a new folder"
-mkdir "$work/www/empty"
-assemble "$work/www/empty" >/dev/null
-[ -f "$work/www/empty/index.html" ] || fail "no page in an empty folder"
+# A new folder, an empty one, and a folder whose name holds what shells and CMake read as
+# patterns, and accents.
+for site in "$work/www/new" "$work/www/empty" "$work/www/Classe [B] *? è"; do
+    [ "$site" != "$work/www/empty" ] || mkdir -p "$site"
+    build "$site" || fail "no page in $site"
+    nothing_left "$site"
+done
 
-# An earlier page is replaced whole: the older build's program goes with it.
+# An earlier page is replaced: the older build's program goes, the list names the new files.
 older=$(ls "$work/www/new"/dimerello-*.wasm)
 make_program two
-assemble "$work/www/new" >/dev/null
+build "$work/www/new"
 [ ! -e "$older" ] || fail "the older program stayed"
-[ "$(ls "$work/www/new"/dimerello-*.wasm | wc -l)" -eq 1 ] || fail "not one program"
-grep -q "$(basename "$(ls "$work/www/new"/dimerello-*.wasm)")" "$work/www/new/index.html" ||
-    fail "the page does not name its program"
-nothing_of_ours_beside "$work/www/new"
+nothing_left "$work/www/new"
+[ "$(grep -v '^#' "$work/www/new/dimerello-files.txt" | sort)" = "$(ls "$page" | sort)" ] ||
+    fail "the list does not name the page's files"
+# A page of a build that kept no list is Dimerello's by its names and title.
+cp -a "$work/www/new" "$work/www/earlier"
+rm "$work/www/earlier/dimerello-files.txt"
+make_program three
+build "$work/www/earlier" || fail "a page without a list was refused"
+nothing_left "$work/www/earlier"
 
-# Folders that are not Dimerello's alone are refused, as they were.
-mkdir -p "$work/www/html/school"
+# Folders that are not Dimerello's alone are refused and left exactly as they were: a
+# school's site, one whose name CMake would read as a pattern, a page with a note beside it,
+# a school's own index.html, a file, a page whose program someone made a link.
+mkdir -p "$work/www/html/school" "$work/www/Classe [A]/foto"
 echo "the school's page" >"$work/www/html/index.html"
 echo "a photo" >"$work/www/html/school/photo.jpg"
-cp -a "$work/www/new/." "$work/with-page"
-echo "a note" >"$work/with-page/notes.txt"
-echo "a file" >"$work/www/file"
+echo "<title>Classe A</title>" >"$work/www/Classe [A]/index.html"
+echo "una foto" >"$work/www/Classe [A]/foto/gita.jpg"
+echo "compiti" >"$work/www/Classe [A]/compiti.pdf"
+cp -a "$work/www/new/." "$work/with-note"
+echo "a note" >"$work/with-note/notes.txt"
 mkdir "$work/www/plain"
 echo "<title>La scuola</title>" >"$work/www/plain/index.html"
-for folder in "$work/www/html" "$work/with-page" "$work/www/plain" "$work/www/file" "$source" \
-    "$(dirname "$source")"; do
+echo "a file" >"$work/www/file"
+cp -a "$work/www/new/." "$work/linked"
+program_file=$(cd "$work/linked" && ls dimerello-*.wasm)
+mv "$work/linked/$program_file" "$work/school-program"
+ln -s "$work/school-program" "$work/linked/$program_file"
+make_program four
+make_page
+listing() { find "$1" -printf '%P %y %s %T@\n' | sort; }
+for folder in "$work/www/html" "$work/www/Classe [A]" "$work/with-note" "$work/www/plain" \
+    "$work/www/file" "$work/linked" "$source" "$(dirname "$source")"; do
     # The clone changes as it builds and tests: there, nothing beside it is the sign.
     case $folder in "$source" | "$(dirname "$source")") before= ;; *) before=$(listing "$folder") ;; esac
-    if message=$(assemble "$folder" 2>&1); then
+    if message=$(publish "$page" "$folder" 2>&1); then
         fail "$folder was taken"
     fi
     grep -q "cannot go in" <<<"$message" || fail "no word of why $folder was refused: $message"
     [ -z "$before" ] || [ "$(listing "$folder")" = "$before" ] || fail "$folder changed"
-    nothing_of_ours_beside "$folder"
+    ! ls -A "$(dirname "$folder")" | grep -q '^\.dimerello-' || fail "left-overs beside $folder"
 done
-grep -q "school" <<<"$(assemble "$work/www/html" 2>&1 || true)" || fail "the other files not named"
-# The server's own files stay across an update: its .htaccess (the compressed copies'
-# rules) and a folder of its own.
-echo "AddEncoding br .br" >"$work/www/new/.htaccess"
-mkdir "$work/www/new/.well-known" && echo "key" >"$work/www/new/.well-known/key.txt"
-make_program three
-assemble "$work/www/new" >/dev/null || fail "a folder with the server's .htaccess was refused"
-[ "$(cat "$work/www/new/.htaccess")" = "AddEncoding br .br" ] || fail "the .htaccess went"
-[ -f "$work/www/new/.well-known/key.txt" ] || fail "the server's folder went"
-nothing_of_ours_beside "$work/www/new"
+grep -q "school" <<<"$(publish "$page" "$work/www/html" 2>&1 || true)" || fail "the other files not named"
+grep -q "foto" <<<"$(publish "$page" "$work/www/Classe [A]" 2>&1 || true)" ||
+    fail "the other files not named"
+
+# The server's own files stay, byte for byte: its .htaccess, a folder of its own, and a
+# password file that the builder cannot read.
+site=$work/www/new
+echo "AddEncoding br .br" >"$site/.htaccess"
+mkdir "$site/.well-known" && echo "key" >"$site/.well-known/key.txt"
+echo "maestra:secret" >"$site/.htpasswd"
+if as_root; then
+    chown -R nobody:nogroup "$site"
+    chown root:root "$site/.htpasswd"
+    chmod 0640 "$site/.htpasswd"
+fi
+before=$(others "$site")
+make_program five
+make_page
+if as_root; then
+    setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        /usr/bin/python3 "$source/packaging/web/publish.py" "$page" "$site" ||
+        fail "a folder with a file the builder cannot read was refused"
+else
+    publish "$page" "$site" || fail "a folder with the server's files was refused"
+fi
+[ "$(others "$site")" = "$before" ] || fail "the server's files changed"
+nothing_left "$site"
 
 # A symbolic link to the folder that a server serves: the page goes there, the link stays.
-ln -s "$work/www/new" "$work/www/link"
-make_program four
-assemble "$work/www/link" >/dev/null
+ln -s "$site" "$work/www/link"
+make_program six
+build "$work/www/link"
 [ -L "$work/www/link" ] || fail "the link was replaced"
-grep -q "four" "$work/www/new"/dimerello-*.wasm || fail "the page did not go where the link points"
-nothing_of_ours_beside "$work/www/new"
+grep -q "six" "$site"/dimerello-*.wasm || fail "the page did not go where the link points"
+nothing_left "$site"
 
-# A mount point cannot be replaced in one step: refused, with why (as root only).
-mkdir "$work/www/mounted"
-if mount -t tmpfs tmpfs "$work/www/mounted" 2>/dev/null; then
-    message=$(assemble "$work/www/mounted" 2>&1) && fail "a mount point was taken"
-    umount "$work/www/mounted"
-    # CMake wraps its messages' lines.
-    grep -q "it is a mount point" <<<"$(tr -s '\n ' '  ' <<<"$message")" ||
-        fail "no word of the mount point: $message"
-    nothing_of_ours_beside "$work/www/mounted"
+if as_root; then
+    # A folder that is a mount point, with another mounted inside it (where certificate
+    # tools keep their tokens): the page is updated, both mounts stay, with what they hold.
+    mounted=$work/www/mounted
+    mkdir -p "$mounted" "$work/tokens"
+    mount -t tmpfs tmpfs "$mounted" && mounts=("$mounted" "${mounts[@]}")
+    make_program seven
+    build "$mounted"
+    mkdir "$mounted/.well-known"
+    echo "token" >"$work/tokens/acme"
+    mount --bind "$work/tokens" "$mounted/.well-known" && mounts=("$mounted/.well-known" "${mounts[@]}")
+    before=$(others "$mounted")
+    make_program eight
+    build "$mounted" || fail "a mount point was refused"
+    mountpoint -q "$mounted" && mountpoint -q "$mounted/.well-known" || fail "a mount went"
+    [ "$(others "$mounted")" = "$before" ] || fail "the mounted folder changed"
+    [ "$(cat "$work/tokens/acme")" = token ] || fail "the token went"
+    nothing_left "$mounted"
+
+    # A small filesystem that the update fills: the build fails and says why, the older
+    # page stays whole, byte for byte, with the server's files, and nothing of the new one.
+    small=$work/www/small
+    mkdir -p "$small"
+    mount -t tmpfs -o size=1m tmpfs "$small" && mounts=("$small" "${mounts[@]}")
+    make_program nine
+    build "$small"
+    echo "AddEncoding br .br" >"$small/.htaccess"
+    before=$(contents "$small")
+    make_program ten 1100000
+    if message=$(build "$small" 2>&1); then
+        fail "an update that fills the disk succeeded"
+    fi
+    grep -q "No space left on device" <<<"$message" || fail "no word of the full disk: $message"
+    [ "$(contents "$small")" = "$before" ] ||
+        fail "the older page changed as the disk filled"
+    ! ls -A "$small" | grep -q '^\.dimerello-' || fail "parts left on the full disk"
+    # Once there is room, the next build puts its page in.
+    make_program eleven
+    build "$small" || fail "no page once there was room"
+    nothing_left "$small"
 else
-    echo "(no mount point tried: mounting needs root)"
+    echo "(no mounts nor full disk tried: they need root)"
 fi
 
+# A build killed, or meeting an error, at each step that writes to the folder: at each
+# file made whole on the disk, each rename into place, each file removed. A server sees a
+# whole page after each; a failed build says why; the next build finishes the page, with
+# nothing left over, and the server's files as they were.
+site=$work/www/steps
+mkdir -p "$site"
+make_program twelve
+build "$site"
+echo "AddEncoding br .br" >"$site/.htaccess"
+before=$(others "$site")
+# Two builds' pages, each put in turn over the other.
+make_program thirteen
+make_page
+pages=("$page")
+make_program fourteen
+make_page
+pages+=("$page")
+tried=0
+for syscall in fsync rename unlink; do
+    for fault in signal=KILL error=EIO; do
+        step=1
+        while :; do
+            page=${pages[$((tried % 2))]}
+            status=0
+            message=$(strace -f -qq -o /dev/null -e trace="$syscall" \
+                -e inject="$syscall:$fault:when=$step" \
+                /usr/bin/python3 "$source/packaging/web/publish.py" "$page" "$site" 2>&1) || status=$?
+            whole_page "$site" || fail "no whole page after a $fault at $syscall $step"
+            [ "$(others "$site")" = "$before" ] || fail "the server's files changed at $syscall $step"
+            # Every step of this update has been tried once the build ends without meeting one.
+            [ $status -ne 0 ] || break
+            [ $fault = signal=KILL ] || grep -q "could not be put in" <<<"$message" ||
+                fail "no word of the error at $syscall $step: $message"
+            tried=$((tried + 1))
+            step=$((step + 1))
+        done
+    done
+done
+[ $tried -gt 20 ] || fail "only $tried steps tried"
+echo "$tried steps tried" >&2
+make_program after-the-faults
+build "$site"
+nothing_left "$site"
+[ "$(others "$site")" = "$before" ] || fail "the server's files changed"
+
 # Two builds at once, while a server reads the folder: every page it reads names a program
-# that is there. Once with the system's exchange where it has one, once without.
-# A read that finds the page without its program, and the same page still there after,
-# found half a page; one that finds another page after, or none, met the update between.
+# that is there. A read that finds the page without its program, and the same page still
+# there after, found half a page; one that finds another page after met the update between.
 whole_pages() {
     local site=$1 seen=0 page program
     while [ ! -e "$work/done" ]; do
@@ -121,33 +277,29 @@ whole_pages() {
     done
     echo "$seen" >"$work/reads"
 }
-# The stand-in mv knows no --exchange, as Debian 12's does not.
-mkdir "$work/bin"
-printf '#!/bin/sh\ncase " $* " in *" --exchange "*) exit 1 ;; esac\nexec /bin/mv "$@"\n' \
-    >"$work/bin/mv"
-chmod +x "$work/bin/mv"
-for way in system without-exchange; do
-    rm -f "$work/done" "$work/broken"
-    whole_pages "$work/www/new" &
-    reader=$!
-    search=$PATH
-    [ $way = system ] || search=$work/bin:$PATH
-    for build in a b c; do
-        make_program "$way-$build"
-        PATH=$search assemble "$work/www/new" >/dev/null &
-        first=$!
-        PATH=$search assemble "$work/www/new" >/dev/null &
-        second=$!
-        wait $first || fail "$way: a build at once failed"
-        wait $second || fail "$way: a build at once failed"
-    done
-    touch "$work/done"
-    wait $reader
-    reader=
-    [ ! -e "$work/broken" ] || fail "$way: $(cat "$work/broken")"
-    [ "$(cat "$work/reads")" -gt 0 ] || fail "$way: the server read no page"
-    [ "$(ls "$work/www/new"/dimerello-*.wasm | wc -l)" -eq 1 ] || fail "$way: not one program"
-    [ -f "$work/www/new/.htaccess" ] || fail "$way: the .htaccess went"
-    nothing_of_ours_beside "$work/www/new"
+site=$work/www/new
+before=$(others "$site")
+rm -f "$work/done" "$work/broken"
+whole_pages "$site" &
+reader=$!
+for round in a b c; do
+    make_program "at-once-$round-1"
+    make_page
+    first_page=$page
+    make_program "at-once-$round-2"
+    make_page
+    publish "$first_page" "$site" &
+    first=$!
+    publish "$page" "$site" &
+    second=$!
+    wait $first || fail "a build at once failed"
+    wait $second || fail "a build at once failed"
 done
+touch "$work/done"
+wait $reader
+reader=
+[ ! -e "$work/broken" ] || fail "$(cat "$work/broken")"
+[ "$(cat "$work/reads")" -gt 0 ] || fail "the server read no page"
+[ "$(others "$site")" = "$before" ] || fail "the server's files changed"
+nothing_left "$site"
 echo "the page went only where it may"
