@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "ExerciseDriver.h"
 #include "MainUnit.h"
 #include "TestSupport.h"
 #include "Unit1.h"
 
+#include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+
+#include <functional>
 
 #include <stdexcept>
 
@@ -18,6 +23,8 @@ private Q_SLOTS:
     void closingTheExerciseWindowEndsTheRun_data();
     void closingTheExerciseWindowEndsTheRun();
     void closingTheAboutWindowDoesNotEndTheRun();
+    void sessionEndShowsNothingMore_data();
+    void sessionEndShowsNothingMore();
     void windowIconComesWithTheFirstFrame();
 };
 
@@ -33,6 +40,29 @@ public:
             throw std::runtime_error("Qualcosa è andato storto");
         return QObject::event(event);
     }
+};
+
+// Tells of each window that shows while it lives.
+class ShownWindows : public QObject
+{
+public:
+    explicit ShownWindows(std::function<void(QWidget *)> shown)
+        : m_shown(std::move(shown))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Show && window && window->isWindow())
+            m_shown(window);
+        return false;
+    }
+
+private:
+    std::function<void(QWidget *)> m_shown;
 };
 } // namespace
 
@@ -129,6 +159,63 @@ void TestApplication::closingTheAboutWindowDoesNotEndTheRun()
     });
     QCOMPARE(application->run(MainForm), 0);
     QVERIFY(ranOnAfterAboutClosed);
+}
+
+void TestApplication::sessionEndShowsNothingMore_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::newRow("the input box open") << 0;
+    QTest::newRow("the fifth point's verdict open") << 5;
+}
+
+// The desktop session ends while a box is open: Qt's session manager sends the program a
+// quit, and Qt closes every window, the box as if cancelled. No verdict and no report may
+// follow it: nothing shown, nothing said (each is said as its box shows), and the run ends.
+void TestApplication::sessionEndShowsNothingMore()
+{
+    QFETCH(int, points);
+    ExerciseDriver driver;
+    auto *application = static_cast<Application *>(qApp);
+
+    bool quit = false;
+    QStringList shownAfter;
+    const ShownWindows shown([&](QWidget *window) {
+        if (!quit)
+            return;
+        const auto *box = qobject_cast<QMessageBox *>(window);
+        shownAfter << (box ? box->text() : window->windowTitle());
+    });
+    const auto endTheSession = [&](QWidget *) {
+        quit = true;
+        QEvent quitting(QEvent::Quit);
+        QCoreApplication::sendEvent(qApp, &quitting);
+    };
+    DialogScript script;
+    for (int answered = 0; answered < points; ++answered) {
+        script.then([&, answered](QWidget *dialog) {
+            typeIntoInputBox(dialog, ExerciseDriver::terms[answered]);
+        });
+        if (answered + 1 < points) {
+            script.then([&, answered](QWidget *dialog) {
+                readAndDismissMessage(dialog);
+                clickThroughWindow(driver.label(answered + 1), Qt::LeftButton);
+            });
+        }
+    }
+    script.then(endTheSession);
+    QTimer::singleShot(0, &driver.form(),
+                       [&] { clickThroughWindow(driver.label(0), Qt::LeftButton); });
+    bool timedOut = false;
+    QTimer::singleShot(10'000, &driver.form(), [&] {
+        timedOut = true;
+        application->exit(1);
+    });
+    QCOMPARE(application->run(driver.form()), 0);
+    QVERIFY(!timedOut);
+    QVERIFY(quit);
+    QCOMPARE(shownAfter.join(u" | "_s), QString());
+    QCOMPARE(driver.form().score(), points);
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 // The task bar's icon is set once the exercise window has shown its first frame.

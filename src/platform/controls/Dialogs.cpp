@@ -107,6 +107,18 @@ void keepRoomForCaption(QMessageBox &box)
                   grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+bool &programQuitting()
+{
+    static bool quitting = false;
+    return quitting;
+}
+
+void endIfProgramQuitting()
+{
+    if (programQuitting())
+        throw ProgramQuitting();
+}
+
 // Shows a dialog modal to the whole application, as a box that asks for an answer must be,
 // and waits for it to close: its result. The steps that wait go on inside the dialog's
 // "finished", so no click or key comes between this box and the next.
@@ -131,7 +143,11 @@ public:
         m_dialog->setResult(QDialog::Rejected);
         m_dialog->show();
     }
-    int await_resume() const noexcept { return m_result; }
+    int await_resume() const
+    {
+        endIfProgramQuitting();
+        return m_result;
+    }
 
 private:
     QDialog *m_dialog;
@@ -163,11 +179,17 @@ void setMessageCaption(const QString &caption)
     storedCaption() = caption;
 }
 
+void setProgramQuitting(bool quitting)
+{
+    programQuitting() = quitting;
+}
+
 // Both dialogs are made without a parent, so that they belong to no one window; they are
 // centred on the screen, frame and all.
 
 Task<> ShowMessage(QString text)
 {
+    endIfProgramQuitting();
     const DialogOwner owner;
     const DialogHandle<QMessageBox> box(new QMessageBox);
     WindowsFrame::askForDialogFrame(box.get(), owner.window());
@@ -187,6 +209,7 @@ Task<> ShowMessage(QString text)
 
 Task<QString> InputBox(QString caption, QString prompt, QString defaultText)
 {
+    endIfProgramQuitting();
     const DialogOwner owner;
     const DialogHandle<QDialog> dialog(new QDialog);
     WindowsFrame::askForDialogFrame(dialog.get(), owner.window());

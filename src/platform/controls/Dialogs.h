@@ -9,6 +9,14 @@
 QString messageCaption();
 void setMessageCaption(const QString &caption);
 
+// The program is asked to quit (the desktop session ends) and closes its windows, an open
+// box among them: the steps that await a box then end there, with ProgramQuitting, and show
+// and say nothing more. A quit that a window refuses leaves the boxes as they were.
+void setProgramQuitting(bool quitting);
+struct ProgramQuitting
+{
+};
+
 // Both boxes are modal to the whole application and come up at once, centred on the screen;
 // awaiting one waits, without an event loop of its own, until the learner closes it.
 

@@ -40,24 +40,25 @@ public:
     public:
         Task get_return_object() { return Task(Handle::from_promise(*this)); }
         std::suspend_never initial_suspend() noexcept { return {}; }
-        auto final_suspend() noexcept { return Ending(); }
+        auto final_suspend() noexcept { return Ending {*this}; }
         void unhandled_exception() { m_error = std::current_exception(); }
 
     private:
         friend class Task;
 
         // At its end a Task goes straight on with the steps that await it, in the same
-        // call: no click or key comes between a box that closes and the next one.
+        // call: no click or key comes between a box that closes and the next one. One that
+        // nobody holds any more does not stop at its end, and so is freed as it ends, not
+        // from inside its own last step.
         struct Ending
         {
-            bool await_ready() noexcept { return false; }
-            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> self) noexcept
+            promise_type &promise;
+
+            bool await_ready() noexcept { return promise.m_abandoned && !promise.m_waiting; }
+            std::coroutine_handle<> await_suspend(std::coroutine_handle<>) noexcept
             {
-                promise_type &promise = self.promise();
                 if (promise.m_waiting)
                     return promise.m_waiting;
-                if (promise.m_abandoned)
-                    self.destroy();
                 return std::noop_coroutine();
             }
             void await_resume() noexcept { }

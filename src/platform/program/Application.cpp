@@ -101,6 +101,8 @@ int Application::run(QWidget &mainWindow)
             window->setAttribute(Qt::WA_QuitOnClose, false);
     }
     mainWindow.setAttribute(Qt::WA_QuitOnClose, true);
+    // Until this run is asked to quit.
+    setProgramQuitting(false);
     connect(this, &QGuiApplication::lastWindowClosed, this, &WebPage::sayEnded);
     new AfterFirstFrame(&mainWindow);
     WebPage::keepFocusOnOpening(&mainWindow);
@@ -118,6 +120,17 @@ void Application::showError(const std::exception_ptr &error)
     } catch (...) {
         static_cast<void>(ShowMessage(u"Errore imprevisto"_s));
     }
+}
+
+bool Application::event(QEvent *event)
+{
+    if (event->type() != QEvent::Quit)
+        return QApplication::event(event);
+    setProgramQuitting(true);
+    const bool handled = QApplication::event(event);
+    if (!event->isAccepted())
+        setProgramQuitting(false);
+    return handled;
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/controls/Dialogs.h"
 #include "platform/controls/Task.h"
 #include "platform/program/StartupWarmUp.h"
 
@@ -46,11 +47,18 @@ public:
     // The last resort for errors raised elsewhere in event delivery.
     bool notify(QObject *receiver, QEvent *event) override;
 
+protected:
+    // Asked to quit (the desktop session ends), the program closes its boxes without going
+    // on to what would follow them.
+    bool event(QEvent *event) override;
+
 private:
     template<typename Handler> static Task<> awaitHandler(Handler handler)
     {
         try {
             co_await handler();
+        } catch (const ProgramQuitting &) {
+            // Nothing follows a box that the quit closed.
         } catch (...) {
             showError(std::current_exception());
         }
