@@ -3,6 +3,7 @@
 that sends the page's files as a web server with compression does (the brotli or gzip copy
 that the browser accepts, with the right media types), waiting for a condition, and what a
 browser's driver offers the tests (chromium.py, firefox.py, webkit.py)."""
+import collections
 import http.server
 import io
 import itertools
@@ -57,6 +58,8 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             return
         if path.endswith("/"):
             path += "index.html"
+        with server.lock:
+            server.asked[path.rsplit("/", 1)[1]] += 1
         file = (server.root / path.lstrip("/")).resolve()
         if server.root not in file.parents or not file.is_file():
             self.send_error(404)
@@ -102,6 +105,8 @@ class Server:
         self.redirect_index = redirect_index
         self.delays = dict(delays or {})
         self.sent = 0
+        # How often each file was asked for, by name.
+        self.asked = collections.Counter()
         self.lock = threading.Lock()
         self.network_down = threading.Event()
         self.httpd = None

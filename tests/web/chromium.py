@@ -11,7 +11,8 @@ from browser import Channel, Engine, start, stop, wait_for
 
 class Browser(Engine):
     can = frozenset({"ratios", "phone", "touch", "touch-cancel", "input-method", "network",
-                     "new-document-script", "accessibility-tree", "service-worker", "tabs"})
+                     "new-document-script", "accessibility-tree", "service-worker", "tabs",
+                     "storage-quota"})
 
     def __init__(self):
         self.profile = tempfile.mkdtemp(prefix="dimerello-chromium-")
@@ -52,6 +53,10 @@ class Browser(Engine):
         if "exceptionDetails" in result:
             raise RuntimeError(f"{expression}: {result['exceptionDetails']}")
         return result["result"].get("value")
+
+    def limit_storage(self, origin, size):
+        """Gives the origin's storage size bytes in all, as a tablet full of photos has."""
+        self.call("Storage.overrideQuotaForOrigin", origin=origin, quotaSize=size)
 
     def screen(self, width, height, ratio=1, mobile=False):
         self.page("Emulation.setDeviceMetricsOverride", width=width, height=height,

@@ -1160,6 +1160,53 @@ class Visits(AgainAfterACrash):
         self.server.stop()
         self.assertEqual(self.visit("offline"), "exercise")
 
+    def tried_to_keep_the_newer_build(self):
+        """Has the browser look for a newer worker, as it does at a visit, and waits until
+        that worker has kept its build, or failed to."""
+        self.assertEqual(self.browser.evaluate("""(async () => {
+          const registration = await navigator.serviceWorker.getRegistration();
+          await registration.update().catch(() => {});
+          while (registration.installing)
+            await new Promise(resolve => setTimeout(resolve, 50));
+          return "done";
+        })()"""), "done")
+
+    def test_newer_build_that_cannot_be_kept(self):
+        # A server that refuses one file of the newer build, as IIS answers 404 for a type
+        # that it does not know (.webmanifest): the older build goes on being shown, online
+        # and offline; the newer build is tried a few times, no more, and what it kept goes.
+        self.first_visit()
+        self.update()
+        for name in ("dimerello.webmanifest", "dimerello.webmanifest.br",
+                     "dimerello.webmanifest.gz"):
+            (self.folder / name).unlink(missing_ok=True)
+        self.server.asked.clear()
+        for visit in range(5):
+            self.assertEqual(self.visit(f"online, visit {visit + 1}"), "exercise")
+            self.tried_to_keep_the_newer_build()
+        tries = self.server.asked["dimerello.webmanifest"]
+        self.seen.append(f"the refused file asked {tries} times")
+        self.assertEqual(tries, 3)
+        self.assertEqual(self.programs_kept(), [program_file(SITE)])
+        self.server.stop()
+        self.assertEqual(self.visit("offline"), "exercise")
+
+    @needs("storage-quota")
+    def test_storage_full(self):
+        # A tablet whose storage is full of photos: the kept page is still shown, online
+        # and offline, while the newer build on the server cannot be kept.
+        self.first_visit()
+        used = self.browser.evaluate("navigator.storage.estimate().then(e => e.usage)")
+        self.browser.limit_storage(self.server.url.rstrip("/"), used)
+        self.assertEqual(self.visit("online, the storage full"), "exercise")
+        self.update()
+        self.assertEqual(self.visit("online after the update, the storage full"), "exercise")
+        self.tried_to_keep_the_newer_build()
+        self.assertEqual(self.visit("online, the newer build tried"), "exercise")
+        self.assertEqual(self.programs_kept(), [program_file(SITE)])
+        self.server.stop()
+        self.assertEqual(self.visit("offline, the storage full"), "exercise")
+
     def test_bookmark_of_the_page_itself(self):
         # A bookmark of .../index.html, on a host that sends it on to the folder, and on one
         # that does not.
