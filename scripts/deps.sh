@@ -14,10 +14,11 @@ run_packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev 
 # espeak-ng's voices.
 voice_packages=(qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng)
 # Testing, on desktops and with the sanitizers; ccache, as the tests build in fresh folders;
-# fontTools, to check the web page's cut fonts.
+# fontTools, to check the web page's cut fonts; strace, to stop the page's update in a
+# server's folder at each of its steps.
 test_packages=(xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick desktop-file-utils appstream
     xfwm4 dbus-daemon openbox weston qt6-wayland mutter xwayland python3 python3-gi gir1.2-atspi-2.0
-    at-spi2-core lintian qt6-base-private-dev ccache python3-fonttools)
+    at-spi2-core lintian qt6-base-private-dev ccache python3-fonttools strace)
 # Building for Windows: the cross compiler, fetching Qt's source through apt, the installer
 # builder.
 windows_packages=(g++-mingw-w64-x86-64-posix dpkg-dev wixl)
