@@ -63,8 +63,10 @@ def earlier_files(site, names):
     """What the folder's earlier Dimerello build wrote, by its list, or by names and title
     for a page of a build that kept no list."""
     if LIST in names:
-        with open(os.path.join(site, LIST), encoding="utf-8") as listed:
-            return {line.strip() for line in listed if line.strip() and not line.startswith("#")}
+        with open(os.path.join(site, LIST), encoding="utf-8", errors="replace") as listed:
+            lines = {line.strip() for line in listed if not line.startswith("#")}
+        # Only names of the folder's own: a list edited by hand names nothing elsewhere.
+        return {name for name in lines if name and not name.startswith(".") and "/" not in name}
     page = [name for name in names if not name.startswith(".")]
     if not page or not all(EARLIER_PAGE_FILE.fullmatch(name) for name in page):
         return set()

@@ -105,6 +105,14 @@ make_program three
 build "$work/www/earlier" || fail "a page without a list was refused"
 nothing_left "$work/www/earlier"
 
+# A list edited to name a file elsewhere names nothing: that file stays.
+echo "outside" >"$work/www/outside.txt"
+printf '../outside.txt\n' >>"$work/www/new/dimerello-files.txt"
+make_program list-edited
+build "$work/www/new"
+[ "$(cat "$work/www/outside.txt")" = outside ] || fail "a file outside the folder went"
+nothing_left "$work/www/new"
+
 # Folders that are not Dimerello's alone are refused and left exactly as they were: a
 # school's site, one whose name CMake would read as a pattern, a page with a note beside it,
 # a school's own index.html, a file, a page whose program someone made a link.
