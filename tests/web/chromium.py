@@ -56,7 +56,7 @@ class Browser(Engine):
 
     def limit_storage(self, origin, size):
         """Gives the origin's storage size bytes in all, as a tablet full of photos has."""
-        self.call("Storage.overrideQuotaForOrigin", origin=origin, quotaSize=size)
+        self.page("Storage.overrideQuotaForOrigin", origin=origin, quotaSize=size)
 
     def screen(self, width, height, ratio=1, mobile=False):
         self.page("Emulation.setDeviceMetricsOverride", width=width, height=height,
