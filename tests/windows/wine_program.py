@@ -43,6 +43,28 @@ def run(*command, check=True):
         return output.read().decode("utf-8").replace("\r\n", "\n")
 
 
+def settled(*command):
+    """Runs a command that changes the prefix until it succeeds: right after the Wine server
+    of the tests before has ended, "reg add" was seen to fail once on a busy machine."""
+    failures = []
+
+    def attempt():
+        # Its errors through a file, as run() reads its output.
+        with tempfile.TemporaryFile() as errors:
+            result = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=errors,
+                                    timeout=WAIT * 4)
+            errors.seek(0)
+            if result.returncode != 0:
+                failures.append(f"exit {result.returncode}: "
+                                + errors.read().decode("utf-8", "replace").strip())
+        return result.returncode == 0
+
+    try:
+        wait_for(attempt, " ".join(command))
+    except AssertionError as error:
+        raise AssertionError(f"{error}; {len(failures)} tries, the last: {failures[-1]}")
+
+
 def wait_for(condition, what, timeout=WAIT):
     """Waits until condition() gives a true value, and returns it."""
     deadline = time.monotonic() + timeout
@@ -130,7 +152,7 @@ def set_prefix(log_pixels, dark=False):
          "AppsUseLightTheme", "REG_DWORD", "0" if dark else "1"),
     ]
     for key, name, kind, value in settings:
-        run("wine", "reg", "add", key, "/v", name, "/t", kind, "/d", value, "/f")
+        settled("wine", "reg", "add", key, "/v", name, "/t", kind, "/d", value, "/f")
     # The scale is read when the Wine session starts.
     run("wineserver", "-k", check=False)
     run("wineserver", "-w", check=False)
@@ -442,10 +464,11 @@ class VoiceAddedInSettings(ProgramTest):
         cls.sapi_list = pathlib.Path(tempfile.mkdtemp()) / "voices.reg"
         run("wine", "reg", "export", SAPI_VOICES, str(cls.sapi_list), "/y")
         run("wine", "reg", "delete", SAPI_VOICES, "/f")
-        run("wine", "reg", "add", voice, "/ve", "/d", "Microsoft Elsa - Italian (Italy)", "/f")
+        settled("wine", "reg", "add", voice, "/ve", "/d", "Microsoft Elsa - Italian (Italy)",
+                "/f")
         for name, value in (("Language", "410"), ("Name", "Microsoft Elsa"),
                             ("Gender", "Female")):
-            run("wine", "reg", "add", voice + r"\Attributes", "/v", name, "/d", value, "/f")
+            settled("wine", "reg", "add", voice + r"\Attributes", "/v", name, "/d", value, "/f")
         run("wineserver", "-k", check=False)
         run("wineserver", "-w", check=False)
 
