@@ -37,7 +37,7 @@ done
 [ "$(identify -format '%wx%h' "$work/root/usr/share/icons/hicolor/32x32/apps/$app_id.png")" = 32x32 ]
 
 recommends=$(dpkg-deb -f "$deb" Recommends)
-for package in qt6-wayland qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng; do
+for package in qt6-wayland speech-dispatcher speech-dispatcher-espeak-ng; do
     case ", $recommends, " in *", $package, "*) ;; *) echo "$package not recommended"; exit 1 ;; esac
 done
 # The desktop menu's second entry reads the exercise aloud.

@@ -5,14 +5,10 @@
 # Usage: deps.sh run|test|windows|windows-test|web|web-publish|web-test
 set -euo pipefail
 
-run_packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-speech-dev
+run_packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev
     libfontconfig-dev libxcb1-dev qt6-qpa-plugins fonts-liberation2 dpkg-dev file)
-# Debian 12's qt6-speech-dev gives its CMake files only with Qt Quick's, without saying so.
-. /etc/os-release
-[ "${VERSION_ID%%.*}" != 12 ] || run_packages+=(qt6-declarative-dev)
-# The voice on Linux (dimerello --voce): Qt's speech-dispatcher plugin, speech-dispatcher and
-# espeak-ng's voices.
-voice_packages=(qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng)
+# The voice on Linux (dimerello --voce): speech-dispatcher and espeak-ng's voices.
+voice_packages=(speech-dispatcher speech-dispatcher-espeak-ng)
 # Testing, on desktops and with the sanitizers; ccache, as the tests build in fresh folders;
 # fontTools, to check the web page's cut fonts; strace, to stop the page's update in a
 # server's folder at each of its steps.

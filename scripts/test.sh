@@ -10,10 +10,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 if [ "${1:-}" = --sanitizers ]; then
     export DIMERELLO_BUILD_DIR=${DIMERELLO_BUILD_DIR:-$top/build-sanitize}
     "$top/scripts/build.sh" -DBUILD_TESTING=ON -DDIMERELLO_WERROR=ON -DDIMERELLO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-    # Without the checked strstr: speech-dispatcher's library reads the list of voices with
-    # strstr over the whole rest of the reply, which the check makes quadratic (minutes for
-    # espeak-ng's 13,000 voices, where the program asks for its Italian one).
-    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_strstr=0
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     export LSAN_OPTIONS=suppressions=$top/tests/lsan.supp
 else

@@ -3,8 +3,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +25,19 @@ QString unescaped(QString text)
     text.replace(u"&lt;"_s, u"<"_s).replace(u"&gt;"_s, u">"_s).replace(u"&amp;"_s, u"&"_s);
     return text;
 }
+
+// The time at the head of each line of the service's log: "[Fri Dec 18 06:09:16 2026 :
+// 505132] speechd: ...", to the microsecond.
+QDateTime timeOf(const QString &line)
+{
+    static const QRegularExpression stamp(u"^\\[(.+) : (\\d+)\\]"_s);
+    const auto match = stamp.match(line);
+    if (!match.hasMatch())
+        return {};
+    const QDateTime second =
+        QLocale::c().toDateTime(match.captured(1).simplified(), u"ddd MMM d HH:mm:ss yyyy"_s);
+    return second.addMSecs(match.captured(2).toLongLong() / 1000);
+}
 } // namespace
 
 SpeechService::~SpeechService()
@@ -29,17 +46,69 @@ SpeechService::~SpeechService()
         m_service.terminate();
         if (!m_service.waitForFinished(startMs))
             m_service.kill();
+        return;
     }
+    // A service that a program started lives on its own.
+    QFile pid(m_dir.filePath(u"pid"_s));
+    if (pid.open(QIODevice::ReadOnly)) {
+        if (const int process = pid.readAll().trimmed().toInt(); process > 0)
+            ::kill(process, SIGTERM);
+    }
+}
+
+QString SpeechService::voiceSet(Voices voices) const
+{
+    return voices == Voices::EspeakNg ? u"espeak-ng"_s
+        : voices == Voices::None      ? u"none"_s
+                                      : u"italian"_s;
+}
+
+QString SpeechService::startOnRequest(Voices voices)
+{
+    if (!m_dir.isValid())
+        return u"no folder for the speech service"_s;
+    QFile command(m_dir.filePath(u"start"_s));
+    if (!command.open(QIODevice::WriteOnly))
+        return command.errorString();
+    command.write("#!/bin/sh\nexec '" + QByteArray(DIMERELLO_SPEECH_SERVICE) + "' '"
+                  + QFile::encodeName(m_dir.path()) + "' " + voiceSet(voices).toUtf8()
+                  + " \"$@\"\n");
+    command.close();
+    if (!command.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return command.errorString();
+    return {};
+}
+
+QString SpeechService::startCommand() const
+{
+    return u"SPEECHD_CMD="_s + m_dir.filePath(u"start"_s);
+}
+
+QString SpeechService::restart()
+{
+    m_service.terminate();
+    if (!m_service.waitForFinished(startMs))
+        return u"speech-dispatcher did not stop"_s;
+    // The socket stays behind, as a killed service leaves it: the new service is ready once
+    // it answers there.
+    if (QString fault = start(m_voices); !fault.isEmpty())
+        return fault;
+    const bool answers = QTest::qWaitFor(
+        [&] {
+            QLocalSocket probe;
+            probe.connectToServer(m_dir.filePath(u"socket"_s));
+            return probe.waitForConnected(startMs);
+        },
+        startMs);
+    return answers ? QString() : u"speech-dispatcher took no requests after its restart"_s;
 }
 
 QString SpeechService::start(Voices voices)
 {
     if (!m_dir.isValid())
         return u"no folder for the speech service"_s;
-    const QString set = voices == Voices::EspeakNg ? u"espeak-ng"_s
-        : voices == Voices::None                   ? u"none"_s
-                                                   : u"italian"_s;
-    m_service.start(QStringLiteral(DIMERELLO_SPEECH_SERVICE), {m_dir.path(), set});
+    m_voices = voices;
+    m_service.start(QStringLiteral(DIMERELLO_SPEECH_SERVICE), {m_dir.path(), voiceSet(voices)});
     if (!m_service.waitForStarted())
         return u"speech-dispatcher did not start"_s;
     const QString socket = m_dir.filePath(u"socket"_s);
@@ -92,7 +161,8 @@ QList<SpeechService::Said> SpeechService::said() const
                           {},
                           {},
                           std::exchange(playing, true),
-                          std::exchange(stopped, false)});
+                          std::exchange(stopped, false),
+                          timeOf(line)});
         } else if (!texts.isEmpty() && line.startsWith(u"language="_s)) {
             texts.last().language = line.section(u'=', 1);
         } else if (!texts.isEmpty() && line.startsWith(u"synthesis_voice="_s)) {
@@ -100,6 +170,15 @@ QList<SpeechService::Said> SpeechService::said() const
         }
     }
     return texts;
+}
+
+QDateTime SpeechService::ready() const
+{
+    for (const QString &line : log().split(u'\n')) {
+        if (line.contains(u"Speech Dispatcher started and waiting for clients"_s))
+            return timeOf(line);
+    }
+    return {};
 }
 
 int SpeechService::connections() const

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QLocalServer>
 #include <QProcess>
@@ -21,6 +22,14 @@ public:
 
     // An empty answer once the service takes requests; else what went wrong.
     QString start(Voices voices = Voices::EspeakNg);
+    // Stops the service, as a session's speech-dispatcher ends (killed, or updated), and
+    // starts another in its place; an empty answer once it takes requests.
+    QString restart();
+    // A service that is not running yet, and that a program starts through the command that
+    // startCommand() names, as a session's first request for speech starts it.
+    QString startOnRequest(Voices voices = Voices::EspeakNg);
+    // The setting that gives a program that command.
+    QString startCommand() const;
     // A service that takes connections and never answers, as a hung one does.
     QString startUnanswering();
     // Whether a program has connected to the service that never answers.
@@ -37,16 +46,22 @@ public:
         bool cameWhileSpeaking = false;
         // Whether the service stopped the speech under way before this text.
         bool cutOffBefore = false;
+        // When the request reached the service.
+        QDateTime at;
     };
     // The texts the service was asked to say, in order.
     QList<Said> said() const;
     // How many programs connected to it.
     int connections() const;
+    // When it was ready to take requests; invalid before.
+    QDateTime ready() const;
 
 private:
     QString log() const;
+    QString voiceSet(Voices voices) const;
 
     QTemporaryDir m_dir;
     QProcess m_service;
+    Voices m_voices = Voices::EspeakNg;
     std::unique_ptr<QLocalServer> m_unanswering;
 };

@@ -32,6 +32,9 @@ constexpr int waitMs = 15'000;
 // a machine kept busy by other builds, and a picture cut short is no picture of the program.
 constexpr int toolMs = 60'000;
 constexpr int placementMs = 2'000;
+// What a child who cannot read waits for the voice: once the window is seen, or a label
+// clicked.
+constexpr int atOnceMs = 1'000;
 
 enum class Server { Windows, Input };
 
@@ -217,6 +220,9 @@ private Q_SLOTS:
     void informazioniBringsBackAMinimisedAboutWindow();
     void chiudiEndsTheProgram();
     void doubleDensityDoublesEverything();
+    void voiceSpeaksAsTheWindowShows_data();
+    void voiceSpeaksAsTheWindowShows();
+    void voiceCarriesOnWhenTheServiceRestarts();
     void voiceReadsAQuizByMouse();
     void voiceReadsAQuizByKeyboard();
     void voiceIsOffUnlessAskedFor();
@@ -230,7 +236,7 @@ private:
     void start(const QStringList &environment = {}, const QStringList &arguments = {});
     void startSpeechService(SpeechService::Voices voices = SpeechService::Voices::EspeakNg);
     qint64 closingTime();
-    bool hears(const QString &text);
+    bool hears(const QString &text, int withinMs = waitMs);
     bool programSays(const QString &text);
     QString waitForNewWindow(const QString &title, const QStringList &known = {});
     void waitUntilGone(const QString &window, const QString &title = u"Dimerello"_s);
@@ -681,7 +687,7 @@ void TestProgram::startSpeechService(SpeechService::Voices voices)
 }
 
 // Waits until the speech service is asked to say text, after what it was last heard saying.
-bool TestProgram::hears(const QString &text)
+bool TestProgram::hears(const QString &text, int withinMs)
 {
     return QTest::qWaitFor(
         [&] {
@@ -692,7 +698,7 @@ bool TestProgram::hears(const QString &text)
             m_heard = at + 1;
             return true;
         },
-        waitMs);
+        withinMs);
 }
 
 // Waits until the program says text on its standard error, where a teacher looks.
@@ -700,6 +706,65 @@ bool TestProgram::programSays(const QString &text)
 {
     return QTest::qWaitFor([&] { return QString::fromUtf8(m_programErrors).contains(text); },
                            waitMs);
+}
+
+void TestProgram::voiceSpeaksAsTheWindowShows_data()
+{
+    QTest::addColumn<bool>("running");
+    QTest::newRow("speech-dispatcher running") << true;
+    QTest::newRow("speech-dispatcher started by the program") << false;
+}
+
+// A child who cannot read hears the instruction as the window shows, and the question as
+// the box opens, though speech-dispatcher takes a second or more to list espeak-ng's
+// thirteen thousand voices, answering nobody meanwhile. Where the program starts the
+// service, it waits for the service's own start (which lists them too), and no more.
+void TestProgram::voiceSpeaksAsTheWindowShows()
+{
+    QFETCH(bool, running);
+    m_speech = std::make_unique<SpeechService>();
+    const QString fault = running ? m_speech->start() : m_speech->startOnRequest();
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    start({m_speech->environment(), m_speech->startCommand()}, {u"--voce"_s});
+    // As the learner sees the window.
+    const QDateTime seen = QDateTime::currentDateTime();
+    QVERIFY2(hears(instruction), qPrintable(texts(m_speech->said()).join(u" | "_s)));
+    const QDateTime clicked = QDateTime::currentDateTime();
+    clickAt({50, 158});
+    QVERIFY2(hears(question), qPrintable(texts(m_speech->said()).join(u" | "_s)));
+
+    const QList<SpeechService::Said> said = m_speech->said();
+    QCOMPARE(texts(said), (QStringList {instruction, question}));
+    const QDateTime ready = m_speech->ready();
+    QVERIFY(ready.isValid() && said[0].at.isValid() && said[1].at.isValid());
+    const qint64 instructionMs = std::max(seen, ready).msecsTo(said[0].at);
+    const qint64 questionMs = clicked.msecsTo(said[1].at);
+    qInfo("the instruction came %lld ms after the window was seen and the service ready (%lld ms "
+          "after the window), the question %lld ms after the click",
+          instructionMs, seen.msecsTo(ready), questionMs);
+    QVERIFY2(instructionMs < atOnceMs, qPrintable(QString::number(instructionMs)));
+    QVERIFY2(questionMs < atOnceMs, qPrintable(QString::number(questionMs)));
+    QCOMPARE(m_speech->connections(), 1);
+    for (const SpeechService::Said &one : said)
+        QVERIFY2(one.language == u"it"_s, qPrintable(one.text + u": "_s + one.language));
+    QVERIFY2(!m_programErrors.contains("Dimerello:"), m_programErrors.constData());
+}
+
+// speech-dispatcher ending during a lesson (killed, or updated and started again): the
+// program goes on, and the next text reaches the new service.
+void TestProgram::voiceCarriesOnWhenTheServiceRestarts()
+{
+    startSpeechService();
+    start({m_speech->environment()}, {u"--voce"_s});
+    QVERIFY(hears(instruction));
+    const QString fault = m_speech->restart();
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    m_heard = 0;
+    QCOMPARE(answer({50, 158}, u"decina"_s, 1), 1);
+    QVERIFY2(hears(question), qPrintable(texts(m_speech->said()).join(u" | "_s)));
+    QVERIFY(hears(u"Esatto"_s));
+    QCOMPARE(m_program.state(), QProcess::Running);
+    QVERIFY2(!m_programErrors.contains("Dimerello:"), m_programErrors.constData());
 }
 
 void TestProgram::voiceReadsAQuizByMouse()
@@ -744,8 +809,8 @@ void TestProgram::voiceReadsAQuizByMouse()
     QCOMPARE(texts(said), expected);
     int cameWhileSpeaking = 0;
     for (const SpeechService::Said &one : std::as_const(said)) {
-        QVERIFY2(one.language.startsWith(u"it"_s), qPrintable(one.text + u": "_s + one.language));
-        QCOMPARE(one.voice, u"Italian"_s);
+        // espeak-ng's Italian voice, which its language chooses.
+        QVERIFY2(one.language == u"it"_s, qPrintable(one.text + u": "_s + one.language));
         // Whatever was still being said gives way to the newer text.
         if (one.cameWhileSpeaking) {
             ++cameWhileSpeaking;
@@ -822,12 +887,7 @@ void TestProgram::voiceIsOffUnlessAskedFor()
     clickAt({273, 14}); // Nuovo
     QCOMPARE(answer({50, 158}, u"unità"_s, 1), 1);
     QCOMPARE(answer({50, 158}, u"decina"_s, 1), 1);
-    // No speech engine was loaded, and the speech service never heard of the program.
-    QFile maps(u"/proc/%1/maps"_s.arg(m_program.processId()));
-    QVERIFY(maps.open(QIODevice::ReadOnly));
-    const QByteArray loaded = maps.readAll();
-    QVERIFY(!loaded.contains("texttospeech_speechd"));
-    QVERIFY(!loaded.contains("libspeechd"));
+    // The speech service never heard of the program.
     QCOMPARE(m_speech->connections(), 0);
     QCOMPARE(texts(m_speech->said()), QStringList());
 }

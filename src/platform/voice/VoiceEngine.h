@@ -5,8 +5,8 @@
 
 #include <memory>
 
-// The system's own speech, one for each system, chosen by the build: speech-dispatcher
-// through Qt's TextToSpeech on Linux, SAPI on Windows, the browser's speech in a web page.
+// The system's own speech, one for each system, chosen by the build: speech-dispatcher on
+// Linux, SAPI on Windows, the browser's speech in a web page.
 class VoiceEngine
 {
 public:

@@ -2,31 +2,29 @@
 #include "platform/voice/VoiceEngine.h"
 
 #include "platform/terminal/ReplyOutput.h"
+#include "platform/voice/SpeechDispatcher.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QEventLoop>
-#include <QLocale>
 #include <QMutex>
-#include <QTextToSpeech>
 #include <QThread>
-#include <QTimer>
 
 #include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-// Speech-dispatcher's engine: the session's own speech, with whatever voices it has.
-constexpr auto engineName = u"speechd";
 // Long enough for a busy session bus, short enough not to hold a text back.
 constexpr int busTimeoutMs = 500;
+// speech-dispatcher answers each program in turn: a request can wait while it lists
+// espeak-ng's voices for another, a second or two on a busy machine.
+constexpr int replyTimeoutMs = 10'000;
+// Listing every voice of a module, where speech-dispatcher cannot list a language's alone.
+constexpr int listTimeoutMs = 30'000;
 // How long the program's end gives the voice's thread to stop, when it is not inside the
 // speech service.
 constexpr int endTimeoutMs = 100;
-// How long an engine that gets ready after a while may take.
-constexpr int readyTimeoutMs = 5000;
 
 // Orca, when it runs, says so on the session's accessibility bus.
 bool screenReaderRuns()
@@ -39,6 +37,15 @@ bool screenReaderRuns()
     const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, busTimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
         && reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+}
+
+// Modules whose voices always include an Italian one, as their languages come with them:
+// the program speaks through these at once, without asking for their list of voices, which
+// speech-dispatcher takes a second or more to give for espeak-ng's thirteen thousand, and
+// during which it answers nobody.
+bool alwaysSpeaksItalian(const QByteArray &module)
+{
+    return module == "espeak-ng" || module == "espeak";
 }
 
 // Lives on the speech's own thread: connecting to speech-dispatcher, which may first have to
@@ -57,14 +64,8 @@ public:
             QMetaObject::invokeMethod(this, &Speaker::sayNext, Qt::QueuedConnection);
     }
 
-    // Stops waiting for the engine to get ready, and says nothing more. On the speech's own
-    // thread.
-    void end()
-    {
-        m_ended = true;
-        if (m_waiting)
-            m_waiting->quit();
-    }
+    // Says nothing more. On the speech's own thread.
+    void end() { m_ended = true; }
 
 private:
     QString takeNext()
@@ -76,74 +77,86 @@ private:
     void sayNext()
     {
         const QString text = takeNext();
-        if (m_ended)
-            return;
-        if (!std::exchange(m_opened, true))
-            open();
-        if (!m_italian || m_ended)
-            return;
-        m_speech->stop();
+        // Where speech-dispatcher has gone since the text before (restarted, say), connects
+        // again, once.
+        for (int attempt = 0; attempt < 2 && !m_ended && !m_silent; ++attempt) {
+            if (!m_speech.isOpen() && !open())
+                return;
+            if (say(text) || m_speech.isOpen())
+                return;
+        }
+    }
+
+    // False where the connection failed on the way.
+    bool say(const QString &text)
+    {
+        // A new text cuts off the one still being said, and so does a screen reader's start.
+        if (!m_speech.request("CANCEL SELF", replyTimeoutMs))
+            return false;
         if (screenReaderRuns()) {
             if (!std::exchange(m_toldScreenReader, true))
                 tellOnTerminal(
                     u"Dimerello: a screen reader is running, so the program's own voice stays "
                     u"silent while it does."_s);
-            return;
+            return true;
         }
-        m_speech->say(text);
+        return m_speech.speak(text, replyTimeoutMs);
     }
 
-    void open()
+    // Connects, and makes every text Italian, whatever the desktop's language; false where
+    // the program stays silent, once it has said why.
+    bool open()
     {
-        if (!QTextToSpeech::availableEngines().contains(QString::fromUtf16(engineName))) {
-            tellOnTerminal(
-                u"Dimerello: no voice, as Qt's speech-dispatcher plugin is missing (install "
-                u"qt6-speech-speechd-plugin, speech-dispatcher and espeak-ng)."_s);
-            return;
+        const QString fault = m_speech.open();
+        if (!fault.isEmpty()) {
+            silence(u"Dimerello: %1, so the program stays silent (is speech-dispatcher "
+                    u"installed, with espeak-ng's voices?)."_s.arg(fault));
+            return false;
         }
-        m_speech = std::make_unique<QTextToSpeech>(QString::fromUtf16(engineName));
-        // Some versions of the engine get ready after a while.
-        if (m_speech->state() != QTextToSpeech::Ready
-            && m_speech->state() != QTextToSpeech::Error) {
-            QEventLoop ready;
-            QObject::connect(m_speech.get(), &QTextToSpeech::stateChanged, &ready,
-                             &QEventLoop::quit);
-            QTimer::singleShot(readyTimeoutMs, &ready, &QEventLoop::quit);
-            m_waiting = &ready;
-            ready.exec();
-            m_waiting = nullptr;
-            if (m_ended)
-                return;
-        }
-        // The engine first takes the desktop's own language, and gives up where no voice
-        // speaks it (a German or English desktop, a kiosk's C): an Italian voice may still
-        // be there.
-        for (const QLocale &locale : m_speech->availableLocales()) {
-            if (locale.language() == QLocale::Italian) {
-                // The engine stays in its error state, and speaks all the same.
-                m_speech->setLocale(locale);
-                m_italian = true;
-                return;
+        if (!m_speech.request("SET SELF PRIORITY message", replyTimeoutMs)
+            || !m_speech.request("SET SELF LANGUAGE it", replyTimeoutMs))
+            return false;
+        if (m_italianChecked)
+            return true;
+        const auto module = m_speech.request("GET OUTPUT_MODULE", replyTimeoutMs);
+        if (!module)
+            return false;
+        m_italianChecked = !module->isEmpty() && alwaysSpeaksItalian(module->constFirst());
+        if (m_italianChecked)
+            return true;
+        // Any other module's voices are asked for: only the Italian ones, where
+        // speech-dispatcher can tell them (from Debian 13), all of them before.
+        const auto voices = m_speech.request("LIST SYNTHESIS_VOICES it", listTimeoutMs);
+        if (!voices && !m_speech.isOpen())
+            return false;
+        for (const QByteArray &voice : voices.value_or(QList<QByteArray>())) {
+            // "name<TAB>language<TAB>variant"
+            const QByteArray language = voice.split('\t').value(1).toLower();
+            if (language == "it" || language.startsWith("it-") || language.startsWith("it_")) {
+                m_italianChecked = true;
+                return bool(m_speech.request(
+                    "SET SELF SYNTHESIS_VOICE " + voice.split('\t').first(), replyTimeoutMs));
             }
         }
-        if (m_speech->state() == QTextToSpeech::Error) {
-            tellOnTerminal(
-                u"Dimerello: speech-dispatcher gave no voice, so the program stays silent (is "
-                u"it installed, with espeak-ng's voices?)."_s);
-            return;
-        }
-        tellOnTerminal(
-            u"Dimerello: speech-dispatcher has no Italian voice, so the program stays silent "
-            u"rather than read Italian with another language's voice (espeak-ng has one)."_s);
+        silence(u"Dimerello: speech-dispatcher has no Italian voice, so the program stays "
+                u"silent rather than read Italian with another language's voice (espeak-ng "
+                u"has one)."_s);
+        return false;
+    }
+
+    void silence(const QString &why)
+    {
+        m_silent = true;
+        tellOnTerminal(why);
     }
 
     QMutex m_mutex;
     QString m_next;
-    std::unique_ptr<QTextToSpeech> m_speech;
-    QEventLoop *m_waiting = nullptr;
+    SpeechDispatcher m_speech;
     bool m_ended = false;
-    bool m_opened = false;
-    bool m_italian = false;
+    // Without an Italian voice, or without speech-dispatcher: for the rest of the run.
+    bool m_silent = false;
+    bool m_italianChecked = false;
     bool m_toldScreenReader = false;
 };
 
@@ -156,7 +169,7 @@ public:
         m_speaker->moveToThread(m_thread.get());
         // Speech still under way stops with the program, on the speech's own thread.
         QObject::connect(m_thread.get(), &QThread::finished, m_speaker, &QObject::deleteLater);
-        m_thread->start(QThread::LowPriority);
+        m_thread->start();
     }
 
     ~SpeechDispatcherVoice() override

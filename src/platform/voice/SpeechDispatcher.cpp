@@ -1,0 +1,270 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/voice/SpeechDispatcher.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// speech-dispatcher, started where it is not running, takes a moment to load its voices'
+// modules.
+constexpr int spawnTimeoutMs = 10'000;
+constexpr int connectTimeoutMs = 2'000;
+constexpr auto defaultPort = "6560";
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Where speech-dispatcher listens for the session's programs when nothing says otherwise:
+// in the user's runtime folder, or their cache folder where there is none, as its client
+// library has it.
+QByteArray defaultSocket()
+{
+    QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
+    if (folder.isEmpty())
+        folder = qgetenv("XDG_CACHE_HOME");
+    if (folder.isEmpty())
+        folder = QFile::encodeName(QDir::homePath()) + "/.cache";
+    return folder + "/speech-dispatcher/speechd.sock";
+}
+
+// How speech-dispatcher knows who asks: "user:program:part".
+QByteArray clientName()
+{
+    const passwd *user = getpwuid(getuid());
+    QByteArray name = user && user->pw_name ? QByteArray(user->pw_name) : QByteArray("user");
+    name.replace(':', '_').replace(' ', '_');
+    return name + ":dimerello:main";
+}
+
+// The text as the protocol carries it: lines ended by CR LF, a line that starts with a dot
+// given one more, and a line with a dot alone after it.
+QByteArray speechData(const QString &text)
+{
+    QByteArray data;
+    for (QByteArray line : text.toUtf8().split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.startsWith('.'))
+            line.prepend('.');
+        data += line + "\r\n";
+    }
+    return data + ".\r\n";
+}
+
+int openSocket(int family)
+{
+    return ::socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+}
+
+// Connects a socket without blocking past the timeout; 0, or the error.
+int connectSocket(int socket, const sockaddr *address, socklen_t length)
+{
+    if (::connect(socket, address, length) == 0)
+        return 0;
+    if (errno != EINPROGRESS && errno != EAGAIN)
+        return errno;
+    pollfd ready {socket, POLLOUT, 0};
+    if (::poll(&ready, 1, connectTimeoutMs) <= 0)
+        return ETIMEDOUT;
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+        return errno;
+    return error;
+}
+} // namespace
+
+SpeechDispatcher::~SpeechDispatcher()
+{
+    close();
+}
+
+QString SpeechDispatcher::open()
+{
+    close();
+    QByteArray address = qgetenv("SPEECHD_ADDRESS");
+    if (address.isEmpty() || address == "unix_socket")
+        address = "unix_socket:" + defaultSocket();
+    QString fault = connectTo(address);
+    if (!fault.isEmpty() && address.startsWith("unix_socket:")) {
+        // Started as its own client library starts it: the command ends once the service
+        // takes requests, or says why it will not.
+        QString command = qEnvironmentVariable("SPEECHD_CMD");
+        if (command.isEmpty())
+            command = u"speech-dispatcher"_s;
+        QProcess spawn;
+        spawn.start(command,
+                    {u"--spawn"_s, u"--communication-method"_s, u"unix_socket"_s,
+                     u"--socket-path"_s, QFile::decodeName(address.mid(12))});
+        if (!spawn.waitForStarted(spawnTimeoutMs))
+            return fault + u", and it could not be started (%1)"_s.arg(spawn.errorString());
+        if (!spawn.waitForFinished(spawnTimeoutMs)) {
+            spawn.kill();
+            spawn.waitForFinished();
+            return fault + u", and it did not start in time"_s;
+        }
+        if (spawn.exitStatus() != QProcess::NormalExit || spawn.exitCode() != 0) {
+            const QString said = QString::fromLocal8Bit(spawn.readAllStandardError()).trimmed();
+            return fault + u", and it would not start (%1)"_s.arg(said.section(u'\n', -1));
+        }
+        fault = connectTo(address);
+    }
+    if (!fault.isEmpty())
+        return fault;
+    if (!request("SET SELF CLIENT_NAME " + clientName(), connectTimeoutMs))
+        return u"speech-dispatcher did not answer"_s;
+    return {};
+}
+
+QString SpeechDispatcher::connectTo(const QByteArray &address)
+{
+    const qsizetype colon = address.indexOf(':');
+    const QByteArray method = colon < 0 ? address : address.left(colon);
+    const QByteArray where = colon < 0 ? QByteArray() : address.mid(colon + 1);
+    if (method == "unix_socket") {
+        sockaddr_un socketAddress {};
+        socketAddress.sun_family = AF_UNIX;
+        if (where.isEmpty() || size_t(where.size()) >= sizeof socketAddress.sun_path)
+            return u"speech-dispatcher's address is not usable (%1)"_s.arg(
+                QFile::decodeName(where));
+        std::memcpy(socketAddress.sun_path, where.constData(), where.size());
+        m_socket = openSocket(AF_UNIX);
+        const int error = m_socket < 0
+            ? errno
+            : connectSocket(m_socket, reinterpret_cast<sockaddr *>(&socketAddress),
+                            sizeof socketAddress);
+        if (error == 0)
+            return {};
+        close();
+        return u"speech-dispatcher could not be reached at %1 (%2)"_s.arg(QFile::decodeName(where),
+                                                                          systemError(error));
+    }
+    if (method == "inet_socket") {
+        // "inet_socket:host:port", either part left out for the machine's own and the
+        // service's usual port.
+        const qsizetype portColon = where.lastIndexOf(':');
+        QByteArray host = portColon < 0 ? where : where.left(portColon);
+        QByteArray port = portColon < 0 ? QByteArray() : where.mid(portColon + 1);
+        if (host.isEmpty())
+            host = "127.0.0.1";
+        if (port.isEmpty())
+            port = defaultPort;
+        addrinfo hints {};
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo *found = nullptr;
+        if (const int error = ::getaddrinfo(host.constData(), port.constData(), &hints, &found))
+            return u"speech-dispatcher's host %1 is not known (%2)"_s.arg(
+                QString::fromLatin1(host), QString::fromLocal8Bit(gai_strerror(error)));
+        int error = EHOSTUNREACH;
+        for (const addrinfo *one = found; one && m_socket < 0; one = one->ai_next) {
+            m_socket = openSocket(one->ai_family);
+            error = m_socket < 0 ? errno : connectSocket(m_socket, one->ai_addr, one->ai_addrlen);
+            if (error != 0)
+                close();
+        }
+        ::freeaddrinfo(found);
+        if (m_socket >= 0)
+            return {};
+        return u"speech-dispatcher could not be reached at %1:%2 (%3)"_s.arg(
+            QString::fromLatin1(host), QString::fromLatin1(port), systemError(error));
+    }
+    return u"speech-dispatcher's address is not usable (%1)"_s.arg(QString::fromLocal8Bit(address));
+}
+
+std::optional<QList<QByteArray>> SpeechDispatcher::request(const QByteArray &command, int timeoutMs)
+{
+    if (!send(command + "\r\n", timeoutMs))
+        return std::nullopt;
+    return answer(timeoutMs);
+}
+
+bool SpeechDispatcher::speak(const QString &text, int timeoutMs)
+{
+    return request("SPEAK", timeoutMs) && send(speechData(text), timeoutMs) && answer(timeoutMs);
+}
+
+bool SpeechDispatcher::send(const QByteArray &bytes, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    qsizetype sent = 0;
+    while (m_socket >= 0 && sent < bytes.size()) {
+        // Never a signal where speech-dispatcher has gone: the write fails, and says so.
+        const ssize_t written =
+            ::send(m_socket, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (written > 0) {
+            sent += written;
+            continue;
+        }
+        pollfd ready {m_socket, POLLOUT, 0};
+        if (written < 0
+            && (errno == EINTR
+                || (errno == EAGAIN && ::poll(&ready, 1, int(deadline.remainingTime())) > 0)))
+            continue;
+        close();
+    }
+    return m_socket >= 0;
+}
+
+// Each line of an answer is "CODE-text" but the last, "CODE text"; a code from 200 to 299
+// is a success.
+std::optional<QList<QByteArray>> SpeechDispatcher::answer(int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QList<QByteArray> lines;
+    while (m_socket >= 0) {
+        const qsizetype end = m_received.indexOf("\r\n");
+        if (end >= 0) {
+            const QByteArray line = m_received.left(end);
+            m_received.remove(0, end + 2);
+            if (line.size() < 4) {
+                close();
+                break;
+            }
+            if (line[3] == '-') {
+                lines.append(line.mid(4));
+                continue;
+            }
+            if (line.startsWith('2'))
+                return lines;
+            return std::nullopt;
+        }
+        char buffer[16384];
+        const ssize_t got = ::recv(m_socket, buffer, sizeof buffer, 0);
+        if (got > 0) {
+            m_received.append(buffer, got);
+            continue;
+        }
+        pollfd ready {m_socket, POLLIN, 0};
+        if (got < 0
+            && (errno == EINTR
+                || (errno == EAGAIN && ::poll(&ready, 1, int(deadline.remainingTime())) > 0)))
+            continue;
+        close();
+    }
+    return std::nullopt;
+}
+
+void SpeechDispatcher::close()
+{
+    if (m_socket >= 0)
+        ::close(m_socket);
+    m_socket = -1;
+    m_received.clear();
+}
