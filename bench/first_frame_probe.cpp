@@ -2,7 +2,8 @@
 // Linked into a program to time its start: once the first window has painted its first
 // frame, prints the time since DIMERELLO_BENCH_T0 (CLOCK_MONOTONIC, ns, set by the
 // harness just before it started the process) and the peak resident memory, then ends
-// the process at once.
+// the process at once; or, with DIMERELLO_BENCH_GO_ON set, lets it go on (for what comes
+// after the first frame: the voice).
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
@@ -46,7 +47,8 @@ public:
                 const long long t0 = qEnvironmentVariable("DIMERELLO_BENCH_T0").toLongLong();
                 std::printf("%.3f %ld\n", double(monotonicNs() - t0) / 1e6, peakResidentKb());
                 std::fflush(stdout);
-                std::_Exit(0);
+                if (!qEnvironmentVariableIsSet("DIMERELLO_BENCH_GO_ON"))
+                    std::_Exit(0);
             });
         }
         return false;
