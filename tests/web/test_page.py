@@ -568,18 +568,25 @@ class Quiz(PageTest):
         self.browser.enter()
 
 
-# Every text that the page asks the browser to say, with the language and the voice asked for.
+# Every text that the page asks the browser to say, with the language and the voice asked for
+# and when (the page's clock, in ms); and when the learner last lifted a finger or a button.
 SPEECH_SPY = """
   window.dimerelloSaid = [];
+  window.dimerelloTapped = null;
+  window.addEventListener("pointerup", () => { dimerelloTapped = performance.now(); },
+                          {capture: true});
   if (window.speechSynthesis) {
     const speak = speechSynthesis.speak.bind(speechSynthesis);
     speechSynthesis.speak = utterance => {
       dimerelloSaid.push({ text: utterance.text, lang: utterance.lang,
-                           voice: utterance.voice && utterance.voice.name });
+                           voice: utterance.voice && utterance.voice.name,
+                           at: performance.now(), tapped: dimerelloTapped });
       speak(utterance);
     };
   }
 """
+# What a child who cannot read waits for the voice after a tap, at most (ms).
+AT_ONCE_MS = 1000
 SPEECH_SERVICE = pathlib.Path(__file__).resolve().parent.parent / "speech_service.sh"
 
 
@@ -654,6 +661,15 @@ class Voice(PageTest):
         for one in self.said():
             self.assertTrue(one["lang"].lower().startswith("it"), one)
             self.assertIn("ital", (one["voice"] or "").lower(), one)
+        # Each text is asked for as soon as the tap that brings it: the instruction at the
+        # first tap, the question as a label's box opens.
+        first, question = self.said()[:2]
+        waits = [one["at"] - one["tapped"] for one in (first, question)]
+        print(f"\n{ENGINE}: the instruction asked for {waits[0]:.0f} ms after the "
+              f"first tap, the question {waits[1]:.0f} ms after the tap on a label",
+              file=sys.stderr)
+        for wait, one in zip(waits, (first, question)):
+            self.assertLess(wait, AT_ONCE_MS, one)
         # And on to the system's speech.
         log = pathlib.Path(self.speech_folder, "log", "speech-dispatcher.log")
         wait_for(lambda: "hai dato 5 risposte esatte su 5" in log.read_text(errors="replace"),

@@ -21,22 +21,35 @@ EM_JS(void, dimerelloSay, (const char16_t *text, int length), {
                 console.warn("Dimerello: " + why + ", so the program stays silent.");
             this.told = true;
         },
+        // The Italian voice, once the browser has listed its voices (null where none is
+        // Italian): looked for again only when the list changes, as a desktop browser may
+        // list thousands (espeak-ng's 13,000 through speech-dispatcher), which takes a
+        // frame or more to go through at each text.
+        chosen: undefined,
         italian() {
-            const voices = speech.getVoices().filter(
-                v => v.lang.toLowerCase().split(/[-_]/)[0] === "it");
+            if (this.chosen !== undefined)
+                return this.chosen;
+            const all = speech.getVoices();
+            const voices = all.filter(v => v.lang.toLowerCase().split(/[-_]/)[0] === "it");
             // A voice of the device's own works offline.
-            return voices.find(v => v.localService) || voices[0];
+            const found = voices.find(v => v.localService) || voices[0] || null;
+            if (all.length > 0)
+                this.chosen = found;
+            return found;
         },
         // Whether the page may speak: the learner has touched it (a browser without
         // navigator.userActivation tells only through the listeners below).
         touched: false,
         sayWaiting() {
             const text = this.waiting;
-            if (text === null || !(this.touched || navigator.userActivation?.hasBeenActive))
+            if (text === null)
                 return;
+            // Looked for as a text comes, before the tap that lets it be said.
             const italian = this.italian();
+            if (!(this.touched || navigator.userActivation?.hasBeenActive))
+                return;
             if (!italian) {
-                if (speech.getVoices().length > 0)
+                if (this.chosen === null)
                     this.tell("this browser has no Italian voice, and another language's " +
                               "would read the words wrong");
                 return;
@@ -56,7 +69,10 @@ EM_JS(void, dimerelloSay, (const char16_t *text, int length), {
     }
     if (!voice.listening) {
         voice.listening = true;
-        speech.addEventListener("voiceschanged", () => voice.sayWaiting());
+        speech.addEventListener("voiceschanged", () => {
+            voice.chosen = undefined;
+            voice.sayWaiting();
+        });
         // Before the program's own handlers: a touch that brings a text cuts this one off.
         for (const type of ["pointerup", "keydown"]) {
             window.addEventListener(type, () => {
