@@ -231,6 +231,7 @@ class ProgramTest(unittest.TestCase):
         self.error_log.close()
 
     def start(self, program):
+        self.started = time.monotonic()
         process = subprocess.Popen(["wine", str(program), *self.arguments],
                                    stdout=subprocess.DEVNULL, stderr=self.error_log)
         self.desktop = Desktop()
@@ -238,7 +239,20 @@ class ProgramTest(unittest.TestCase):
                              "the exercise window")
         # The first frame is painted once the window beside the heading is yellow.
         wait_for(lambda: self.colour_at_logical(460, 60) == YELLOW, "the first frame")
+        self.seen = time.monotonic()
         return process
+
+    def silence_reason(self):
+        """Why the voice stays silent, as the program says on the standard error; and how
+        soon, where the instruction would otherwise be said: once SAPI's and OneCore's
+        lists of voices are searched."""
+        reason = wait_for(lambda: next((line for line in self.errors().splitlines()
+                                        if line.startswith("Dimerello:")), None),
+                          "the reason for the silence on the standard error")
+        print(f"\n  the voice decided at most {(time.monotonic() - self.seen) * 1000:.0f} ms "
+              f"after the window was seen, {(self.seen - self.started) * 1000:.0f} ms after "
+              "the start", file=sys.stderr)
+        return reason
 
     def errors(self):
         """What the program and Wine have said on the standard error so far."""
@@ -436,9 +450,7 @@ class VoiceUnderWine(ProgramTest):
     arguments = ("--voce",)
 
     def test_goes_on_silent_and_says_why(self):
-        reason = wait_for(lambda: next((line for line in self.errors().splitlines()
-                                        if line.startswith("Dimerello:")), None),
-                          "the reason for the silence on the standard error")
+        reason = self.silence_reason()
         self.assertIn("so the program stays silent", reason)
         self.answer(50, 158, "decina")
         self.assertEqual(self.message(), "Esatto")
@@ -483,9 +495,7 @@ class VoiceAddedInSettings(ProgramTest):
         run("wineserver", "-w", check=False)
 
     def test_found_in_the_newer_list(self):
-        reason = wait_for(lambda: next((line for line in self.errors().splitlines()
-                                        if line.startswith("Dimerello:")), None),
-                          "the reason for the silence on the standard error")
+        reason = self.silence_reason()
         self.assertNotIn("has no Italian voice", reason)
         self.assertIn("Italian voice", reason)
         self.answer(50, 158, "decina")
