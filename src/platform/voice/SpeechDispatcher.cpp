@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <pwd.h>
@@ -25,6 +24,7 @@ namespace {
 constexpr int spawnTimeoutMs = 10'000;
 constexpr int connectTimeoutMs = 2'000;
 constexpr auto defaultPort = "6560";
+constexpr QByteArrayView unixSocket = "unix_socket:";
 
 QString systemError(int error)
 {
@@ -68,6 +68,16 @@ QByteArray speechData(const QString &text)
     return data + ".\r\n";
 }
 
+// After a read or write that did nothing: whether to try again, as it was interrupted, or
+// as it would have waited and the socket has become ready before the deadline.
+bool readyAgain(int socket, short events, const QDeadlineTimer &deadline)
+{
+    if (errno == EINTR)
+        return true;
+    pollfd ready {socket, events, 0};
+    return errno == EAGAIN && ::poll(&ready, 1, int(deadline.remainingTime())) > 0;
+}
+
 int openSocket(int family)
 {
     return ::socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -101,9 +111,9 @@ QString SpeechDispatcher::open()
     close();
     QByteArray address = qgetenv("SPEECHD_ADDRESS");
     if (address.isEmpty() || address == "unix_socket")
-        address = "unix_socket:" + defaultSocket();
+        address = unixSocket.toByteArray() + defaultSocket();
     QString fault = connectTo(address);
-    if (!fault.isEmpty() && address.startsWith("unix_socket:")) {
+    if (!fault.isEmpty() && address.startsWith(unixSocket)) {
         // Started as its own client library starts it: the command ends once the service
         // takes requests, or says why it will not.
         QString command = qEnvironmentVariable("SPEECHD_CMD");
@@ -112,7 +122,7 @@ QString SpeechDispatcher::open()
         QProcess spawn;
         spawn.start(command,
                     {u"--spawn"_s, u"--communication-method"_s, u"unix_socket"_s,
-                     u"--socket-path"_s, QFile::decodeName(address.mid(12))});
+                     u"--socket-path"_s, QFile::decodeName(address.mid(unixSocket.size()))});
         if (!spawn.waitForStarted(spawnTimeoutMs))
             return fault + u", and it could not be started (%1)"_s.arg(spawn.errorString());
         if (!spawn.waitForFinished(spawnTimeoutMs)) {
@@ -212,10 +222,7 @@ bool SpeechDispatcher::send(const QByteArray &bytes, int timeoutMs)
             sent += written;
             continue;
         }
-        pollfd ready {m_socket, POLLOUT, 0};
-        if (written < 0
-            && (errno == EINTR
-                || (errno == EAGAIN && ::poll(&ready, 1, int(deadline.remainingTime())) > 0)))
+        if (written < 0 && readyAgain(m_socket, POLLOUT, deadline))
             continue;
         close();
     }
@@ -251,10 +258,7 @@ std::optional<QList<QByteArray>> SpeechDispatcher::answer(int timeoutMs)
             m_received.append(buffer, got);
             continue;
         }
-        pollfd ready {m_socket, POLLIN, 0};
-        if (got < 0
-            && (errno == EINTR
-                || (errno == EAGAIN && ::poll(&ready, 1, int(deadline.remainingTime())) > 0)))
+        if (got < 0 && readyAgain(m_socket, POLLIN, deadline))
             continue;
         close();
     }
