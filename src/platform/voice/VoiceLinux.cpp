@@ -116,8 +116,10 @@ private:
         if (!m_speech.request("SET SELF PRIORITY message", replyTimeoutMs)
             || !m_speech.request("SET SELF LANGUAGE it", replyTimeoutMs))
             return false;
+        // Connected again: the voice found before.
         if (m_italianChecked)
-            return true;
+            return m_voice.isEmpty()
+                || m_speech.request("SET SELF SYNTHESIS_VOICE " + m_voice, replyTimeoutMs);
         const auto module = m_speech.request("GET OUTPUT_MODULE", replyTimeoutMs);
         if (!module)
             return false;
@@ -134,8 +136,9 @@ private:
             const QByteArray language = voice.split('\t').value(1).toLower();
             if (language == "it" || language.startsWith("it-") || language.startsWith("it_")) {
                 m_italianChecked = true;
-                return bool(m_speech.request(
-                    "SET SELF SYNTHESIS_VOICE " + voice.split('\t').first(), replyTimeoutMs));
+                m_voice = voice.split('\t').first();
+                return bool(
+                    m_speech.request("SET SELF SYNTHESIS_VOICE " + m_voice, replyTimeoutMs));
             }
         }
         silence(u"Dimerello: speech-dispatcher has no Italian voice, so the program stays "
@@ -157,6 +160,8 @@ private:
     // Without an Italian voice, or without speech-dispatcher: for the rest of the run.
     bool m_silent = false;
     bool m_italianChecked = false;
+    // The Italian voice asked for by name, where the module's list was asked for.
+    QByteArray m_voice;
     bool m_toldScreenReader = false;
 };
 
