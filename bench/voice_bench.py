@@ -11,7 +11,12 @@ kept busy. Medians over several starts, in milliseconds.
 The times come from speech-dispatcher's own log (a service of the bench's own, through
 tests/speech_service.sh), whose lines carry the time they were written.
 
-Usage: voice_bench.py DIMERELLO_PROBED [ROUNDS]   (on an X server: bench/voice.sh)
+In the browser (where a web page's folder is given): Debian's headless Chromium, its speech
+through the same speech-dispatcher, the page opened with ?voce: from the first tap to the
+page's asking the browser to say the instruction (browsers speak only after one), and from
+a tap on a label to the question.
+
+Usage: voice_bench.py DIMERELLO_PROBED [ROUNDS [WEB_SITE]]   (on an X server: bench/voice.sh)
 """
 import datetime
 import multiprocessing
@@ -133,6 +138,68 @@ def floor_run(running):
         service.close()
 
 
+# Each text that the page asks the browser to say, when, and when the learner last lifted a
+# finger or a button (the page's clock, ms).
+SPEECH_SPY = """
+  window.voiceSaid = [];
+  window.voiceTapped = null;
+  addEventListener("pointerup", () => { voiceTapped = performance.now(); }, {capture: true});
+  const speak = speechSynthesis.speak.bind(speechSynthesis);
+  speechSynthesis.speak = u => {
+    voiceSaid.push({ text: u.text, at: performance.now(), tapped: voiceTapped });
+    speak(u);
+  };
+"""
+# Where the exercise window's form starts on the page, once the program has put it there.
+EXERCISE = """(() => {
+  const host = document.getElementById("qt-shadow-container");
+  const canvas = host && host.shadowRoot && host.shadowRoot.querySelector(".qt-window canvas");
+  if (!canvas || !document.getElementById("notice").hidden) return null;
+  const box = canvas.getBoundingClientRect();
+  return [box.x, box.y];
+})()"""
+# The middle of "Nuovo" and of the first blue label, in the window's own pixels.
+NUOVO, FIRST_LABEL = (273, 14), (52, 158)
+
+
+def web_runs(site, rounds):
+    """The instruction's delay after the first tap, and the question's after a tap on a
+    label, in Chromium: one new browser for each round."""
+    sys.path.insert(0, str(SERVICE.parent / "web"))
+    from browser import Server  # noqa: E402
+    from chromium import Browser  # noqa: E402
+    service = Service(running=True)
+    server = Server(site)
+    runs = []
+    try:
+        for _ in range(rounds):
+            # The browser reaches the service through the address it starts with.
+            os.environ["SPEECHD_ADDRESS"] = service.environment["SPEECHD_ADDRESS"]
+            browser = Browser()
+            del os.environ["SPEECHD_ADDRESS"]
+            try:
+                browser.screen(1024, 768, 1)
+                browser.add_script_on_new_document(SPEECH_SPY)
+                browser.open(server.url + "?voce")
+                left, top = wait_for(lambda: browser.evaluate(EXERCISE), "the exercise")
+                wait_for(lambda: browser.evaluate(
+                    "speechSynthesis.getVoices().some(v => v.lang.startsWith('it'))"),
+                    "the browser's Italian voice")
+                said = []
+                for (x, y), text in ((NUOVO, INSTRUCTION), (FIRST_LABEL, QUESTION)):
+                    browser.click(left + x, top + y)
+                    one = wait_for(lambda: next((s for s in browser.evaluate("voiceSaid")
+                                                 if s["text"] == text), None), text)
+                    said.append(one["at"] - one["tapped"])
+                runs.append(said)
+            finally:
+                browser.close()
+    finally:
+        server.stop()
+        service.close()
+    return runs
+
+
 def busy_cores():
     """Every core kept busy, as a build beside does."""
     return [subprocess.Popen([sys.executable, "-c", "while True: pass"])
@@ -142,6 +209,7 @@ def busy_cores():
 def main():
     program = sys.argv[1]
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 7
+    site = sys.argv[3] if len(sys.argv) > 3 else None
     print(f"Median of {rounds} starts, ms: the instruction after the window's first frame, the "
           "question after a click on a label, and spd-say's instruction after its start.\n")
     print("| speech-dispatcher | machine | instruction | question | spd-say (floor) |")
@@ -161,6 +229,11 @@ def main():
             print(f"| {'running' if running else 'started by the request'} "
                   f"| {'busy' if busy else 'quiet'} | {instruction:.0f} | {question:.0f} "
                   f"| {statistics.median(floors):.0f} |", flush=True)
+    if site:
+        runs = web_runs(site, rounds)
+        print(f"\nIn Chromium (?voce), median of {rounds} visits, ms: the instruction asked for "
+              f"after the first tap {statistics.median(r[0] for r in runs):.0f}, the question "
+              f"after the tap on a label {statistics.median(r[1] for r in runs):.0f}")
 
 
 if __name__ == "__main__":
