@@ -236,7 +236,7 @@ private:
     void start(const QStringList &environment = {}, const QStringList &arguments = {});
     void startSpeechService(SpeechService::Voices voices = SpeechService::Voices::EspeakNg);
     qint64 closingTime();
-    bool hears(const QString &text, int withinMs = waitMs);
+    bool hears(const QString &text);
     bool programSays(const QString &text);
     QString waitForNewWindow(const QString &title, const QStringList &known = {});
     void waitUntilGone(const QString &window, const QString &title = u"Dimerello"_s);
@@ -687,7 +687,7 @@ void TestProgram::startSpeechService(SpeechService::Voices voices)
 }
 
 // Waits until the speech service is asked to say text, after what it was last heard saying.
-bool TestProgram::hears(const QString &text, int withinMs)
+bool TestProgram::hears(const QString &text)
 {
     return QTest::qWaitFor(
         [&] {
@@ -698,7 +698,7 @@ bool TestProgram::hears(const QString &text, int withinMs)
             m_heard = at + 1;
             return true;
         },
-        withinMs);
+        waitMs);
 }
 
 // Waits until the program says text on its standard error, where a teacher looks.
