@@ -125,6 +125,17 @@ class _Held:
                 call(*arguments)
 
 
+def read(browser, expression):
+    """A script's value, as a list of one, or None while the page is being replaced:
+    WebKitGTK's driver can then fail to read a script's result."""
+    try:
+        return [browser.evaluate(expression)]
+    except (RuntimeError, OSError) as error:
+        if "Could not parse script result" not in str(error):
+            raise
+        return None
+
+
 class AgainAfterACrash(unittest.TestCase):
     """A test during which the browser itself crashed runs once more, in a new browser, and
     says so; a second crash fails it. A crash is the browser's fault, not the page's, but a
@@ -174,8 +185,8 @@ class PageTest(AgainAfterACrash):
         it once it knows its frame (WebKitGTK shows it a little lower first)."""
         def placed():
             window = self.window("Dimerello")
-            page = self.browser.evaluate("[innerWidth, innerHeight]")
-            return window if window and all(
+            page = (read(self.browser, "[innerWidth, innerHeight]") or [None])[0]
+            return window if window and page and all(
                 abs(window["frame"][i] + window["frame"][i + 2] / 2 - page[i] / 2) <= 1
                 for i in (0, 1)) else None
         return wait_for(placed, "the exercise window in the middle of the page")
@@ -184,7 +195,10 @@ class PageTest(AgainAfterACrash):
         return self.browser.screenshot(ARTEFACTS / f"{type(self).__name__}-{name}.png")
 
     def windows(self):
-        return self.browser.evaluate(WINDOWS) or []
+        """The windows shown; none while the page is being replaced (as right after it is
+        opened, where WebKitGTK's driver was seen to fail to read a script's result)."""
+        value = read(self.browser, WINDOWS)
+        return (value[0] if value else None) or []
 
     def window(self, title):
         return next((w for w in self.windows() if w["title"] == title), None)
@@ -933,14 +947,7 @@ class Visits(AgainAfterACrash):
         return shown
 
     def read(self, expression):
-        """A script's value, as a list of one, or None while the page is being replaced:
-        WebKitGTK's driver can then fail to read a script's result."""
-        try:
-            return [self.browser.evaluate(expression)]
-        except (RuntimeError, OSError) as error:
-            if "Could not parse script result" not in str(error):
-                raise
-            return None
+        return read(self.browser, expression)
 
     def shown(self):
         """What the page shows, or None while it is being replaced."""
