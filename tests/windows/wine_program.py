@@ -429,7 +429,9 @@ class ExerciseAt100(ProgramTest):
         self.desktop.click(about.client.left + 293, about.client.top + 204)
         self.until_gone(about)
         self.click(418, 14)
-        self.assertEqual(self.program.wait(timeout=WAIT), 0)
+        # Killed (-9) where another process ended it: Wine's debugger after a crash, whose
+        # account is on the standard error.
+        self.assertEqual(self.program.wait(timeout=WAIT), 0, self.errors()[-4000:])
 
 
 class ExerciseAt150(ProgramTest):
