@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ExerciseDriver.h"
 #include "TestSupport.h"
+#include "Unit1.h"
 #include "platform/controls/PopupMenu.h"
 #include "platform/controls/Selector.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaEnum>
 #include <QPointer>
 #include <QPushButton>
 #ifdef DIMERELLO_HAVE_QPA
@@ -23,6 +26,25 @@ QWidget *focusedControl()
     if (focus && qobject_cast<QComboBox *>(focus->parentWidget()))
         return focus->parentWidget();
     return focus;
+}
+
+// The controls shown under iface that assistive technology would read by their role alone,
+// as "Role objectName". Panes, frames and the like only hold or surround others.
+QStringList unnamedControls(QAccessibleInterface *iface)
+{
+    static const QList<QAccessible::Role> holders {QAccessible::Client, QAccessible::Pane,
+                                                   QAccessible::Grouping, QAccessible::Border};
+    QStringList unnamed;
+    if (iface->state().invisible)
+        return unnamed;
+    if (!holders.contains(iface->role()) && iface->text(QAccessible::Name).trimmed().isEmpty()) {
+        const char *role = QMetaEnum::fromType<QAccessible::Role>().valueToKey(iface->role());
+        unnamed.append(QString::fromLatin1(role) + u' '
+                       + (iface->object() ? iface->object()->objectName() : QString()));
+    }
+    for (int i = 0; i < iface->childCount(); ++i)
+        unnamed += unnamedControls(iface->child(i));
+    return unnamed;
 }
 
 // Every text that assistive technology can read in a window.
@@ -58,6 +80,8 @@ private Q_SLOTS:
     void controlsHaveNamesAndRoles_data();
     void controlsHaveNamesAndRoles();
     void labelsAreToldApartWithoutGivingTheAnswer();
+    void everyControlIsNamed_data();
+    void everyControlIsNamed();
     void labelsOfferTheirActions();
     void dialogTextsReachAssistiveTechnology();
     void longPressOpensTheContextMenu();
@@ -309,7 +333,10 @@ void TestAccess::controlsHaveNamesAndRoles_data()
     QTest::newRow("heading") << u"Label1"_s << QAccessible::StaticText << u"DIMERELLO"_s;
     QTest::newRow("instruction") << u"Label2"_s << QAccessible::StaticText
                                  << u"Per iniziare clicca su  un'etichetta blu  "_s;
-    QTest::newRow("empty answer label") << u"LabelEs"_s << QAccessible::Button << QString();
+    // An answer label is named by its place while it shows no term.
+    QTest::newRow("empty answer label")
+        << u"LabelEs"_s << QAccessible::Button
+        << u"Etichetta blu 4 di 5, accanto alla seconda riga di numeri"_s;
 }
 
 void TestAccess::controlsHaveNamesAndRoles()
@@ -348,10 +375,59 @@ void TestAccess::labelsAreToldApartWithoutGivingTheAnswer()
     descriptions.removeDuplicates();
     QCOMPARE(descriptions.size(), ExerciseDriver::labelNames.size());
 
-    // Once answered, a label is read out as its term.
+    // Once answered, a label is read out as its term, its place still its description;
+    // a new quiz empties it, and it is named by its place again.
+    QAccessibleInterface *answered = QAccessible::queryAccessibleInterface(m_driver->label(4));
     m_driver->typeAnswer(4, u"somma o totale"_s);
-    QCOMPARE(QAccessible::queryAccessibleInterface(m_driver->label(4))->text(QAccessible::Name),
-             u"Somma o totale"_s);
+    QCOMPARE(answered->text(QAccessible::Name), u"Somma o totale"_s);
+    QCOMPARE(answered->text(QAccessible::Description), descriptions.at(4));
+    m_driver->press(u"cdmPlay"_s);
+    QCOMPARE(answered->text(QAccessible::Name), descriptions.at(4));
+}
+
+void TestAccess::everyControlIsNamed_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("exercise, its list open") << u"exercise"_s;
+    QTest::newRow("input box") << u"input box"_s;
+    QTest::newRow("verdict") << u"verdict"_s;
+    QTest::newRow("credits") << u"credits"_s;
+}
+
+// A control without a name is read out as its role alone ("button"), in every window a
+// learner meets.
+void TestAccess::everyControlIsNamed()
+{
+    QFETCH(QString, window);
+    QStringList unnamed;
+    if (window == u"exercise"_s) {
+        Selector *selector = m_driver->selector();
+        selector->showPopup();
+        QTRY_VERIFY(selector->view()->isVisible());
+        unnamed = unnamedControls(QAccessible::queryAccessibleInterface(&m_driver->form()));
+        selector->hidePopup();
+    } else if (window == u"credits"_s) {
+        TForm1 credits;
+        credits.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&credits));
+        unnamed = unnamedControls(QAccessible::queryAccessibleInterface(&credits));
+    } else {
+        DialogScript script;
+        script
+            .then([&](QWidget *dialog) {
+                if (window == u"input box"_s)
+                    unnamed = unnamedControls(QAccessible::queryAccessibleInterface(dialog));
+                typeIntoInputBox(dialog, u"decina"_s);
+            })
+            .then([&](QWidget *dialog) {
+                if (window == u"verdict"_s)
+                    unnamed = unnamedControls(QAccessible::queryAccessibleInterface(dialog));
+                readAndDismissMessage(dialog);
+            });
+        clickThroughWindow(m_driver->label(0), Qt::LeftButton);
+        QTRY_VERIFY(script.finished());
+    }
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", "_s)));
 }
 
 void TestAccess::labelsOfferTheirActions()

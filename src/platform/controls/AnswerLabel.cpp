@@ -11,8 +11,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// How assistive technology sees an answer label: a button named by the term it shows,
-// told apart from the others by its description, with the click and the menu as actions.
+// How assistive technology sees an answer label: a button named by the term it shows, or
+// by its place while it shows none (a button without a name is read as just "button"),
+// its place always its description, with the click and the menu as actions.
 class AccessibleAnswerLabel : public QAccessibleWidget
 {
 public:
@@ -22,8 +23,10 @@ public:
 
     QString text(QAccessible::Text kind) const override
     {
-        if (kind == QAccessible::Name)
-            return label()->text();
+        if (kind == QAccessible::Name) {
+            const QString term = label()->text();
+            return term.isEmpty() ? label()->accessibleDescription() : term;
+        }
         return QAccessibleWidget::text(kind);
     }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/controls/Selector.h"
 
+#include <QAbstractItemView>
+#include <QEvent>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
@@ -68,12 +70,32 @@ void Selector::setItemHeight(int height)
         applyItemHeight();
 }
 
+bool Selector::event(QEvent *event)
+{
+    // The field and the list are the selector's own parts: assistive technology reads them
+    // under the selector's name, which the form gives it after the field is made. The list
+    // is made later, when it first opens or is first asked for, and named once it is whole.
+    if (event->type() == QEvent::Show)
+        lineEdit()->setAccessibleName(accessibleName());
+    else if (event->type() == QEvent::ChildAdded
+             && static_cast<QChildEvent *>(event)->child()->isWidgetType())
+        QMetaObject::invokeMethod(this, &Selector::nameList, Qt::QueuedConnection);
+    return QComboBox::event(event);
+}
+
+void Selector::nameList()
+{
+    for (QAbstractItemView *list : findChildren<QAbstractItemView *>())
+        list->setAccessibleName(accessibleName());
+}
+
 // The list is made the first time it opens, not at start-up: a child does not wait for it.
 void Selector::showPopup()
 {
     if (!m_popupPrepared) {
         m_popupPrepared = true;
         applyItemHeight();
+        nameList();
     }
     QComboBox::showPopup();
 }

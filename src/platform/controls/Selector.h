@@ -30,8 +30,12 @@ public:
 Q_SIGNALS:
     void changed();
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     void applyItemHeight();
+    void nameList();
 
     bool m_popupPrepared = false;
     int m_itemHeight = 0;
