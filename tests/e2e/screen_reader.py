@@ -10,17 +10,12 @@ the list with no verdict. Keys go through xdotool to DIMERELLO_INPUT_DISPLAY whe
 compositor runs (tests/e2e/with_mutter.sh), else to DISPLAY.
 Usage: screen_reader.py <program>
 """
-import os
-import subprocess
 import sys
-import time
 
-import gi
+from atspi_session import (Atspi, Failed, GLib, active_window, descendants, has_state, keys,
+                           program_windows, start, switch_on_assistive_technology)
+from atspi_session import wait_for as wait_until
 
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, Gio, GLib  # noqa: E402
-
-WAIT_S = 15
 program = sys.argv[1]
 
 
@@ -30,55 +25,13 @@ def fail(message):
     sys.exit(1)
 
 
-def switch_on_assistive_technology():
-    # What a screen reader does when it starts: the session's accessibility bus says so.
-    status = Gio.DBusProxy.new_for_bus_sync(
-        Gio.BusType.SESSION, Gio.DBusProxyFlags.NONE, None,
-        "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", None)
-    for name in ("IsEnabled", "ScreenReaderEnabled"):
-        status.call_sync("Set", GLib.Variant("(ssv)", ("org.a11y.Status", name,
-                                                        GLib.Variant("b", True))),
-                         Gio.DBusCallFlags.NONE, -1, None)
-
-
-def keys(*names):
-    env = dict(os.environ)
-    if env.get("DIMERELLO_INPUT_DISPLAY"):
-        env["DISPLAY"] = env["DIMERELLO_INPUT_DISPLAY"]
-        env["XAUTHORITY"] = env.get("DIMERELLO_INPUT_XAUTHORITY", "")
-    subprocess.run(["xdotool", "key", *names], env=env, check=True)
-
-
 def wait_for(condition, what):
-    deadline = time.monotonic() + WAIT_S
-    context = GLib.MainContext.default()
-    while time.monotonic() < deadline:
-        while context.pending():
-            context.iteration(False)
-        found = condition()
-        if found:
-            return found
-        time.sleep(0.02)
-    fail("no " + what)
-
-
-def children(node):
     try:
-        return [node.get_child_at_index(i) for i in range(node.get_child_count())]
-    except GLib.Error:
-        return []
+        return wait_until(condition, what)
+    except Failed as error:
+        fail(str(error))
 
 
-def program_windows(pid):
-    desktop = Atspi.get_desktop(0)
-    # Under GNOME the desktop's platform theme may register a second, empty application
-    # for the same process: the program is the one that holds windows.
-    return [window for app in children(desktop)
-            if app is not None and app.get_process_id() == pid
-            for window in children(app)]
-
-
-Atspi.init()
 switch_on_assistive_technology()
 focused = []  # what became focused, in order
 
@@ -115,38 +68,13 @@ def list_closed():
         return True  # gone with the list
 
 
-def descendants(node, depth=0):
-    if node is None or depth > 8:
-        return []
-    found = [node]
-    for child in children(node):
-        found += descendants(child, depth + 1)
-    return found
-
-
-def has_state(node, state):
-    return node.get_state_set().contains(state)
-
-
-def active_window(title):
-    def found():
-        for window in program_windows(process.pid):
-            if window.get_name() == title \
-                    and window.get_state_set().contains(Atspi.StateType.ACTIVE):
-                return window
-        return None
-    return found
-
-
 def texts(node):
     return [n.get_name() for n in descendants(node)]
 
 
-env = dict(os.environ)
-env.pop("QT_QPA_PLATFORM", None)
-process = subprocess.Popen([program], env=env)
+process = start(program)
 try:
-    exercise = wait_for(active_window("Dimerello"), "active exercise window")
+    exercise = wait_for(active_window(process.pid, "Dimerello"), "active exercise window")
     label = next((n for n in descendants(exercise)
                   if n.get_description().startswith("Etichetta blu 1 ")), None)
     if label is None:
@@ -181,7 +109,7 @@ try:
     keys("Escape")
     wait_for(list_closed, "list closed by Esc")
     keys("Return")
-    wait_for(active_window("Rifletti"), "input box after Esc and Enter")
+    wait_for(active_window(process.pid, "Rifletti"), "input box after Esc and Enter")
     verdicts = [w for w in program_windows(process.pid)
                 if w.get_name() == "Dimerello" and "sbagliato" in texts(w)]
     if verdicts:
