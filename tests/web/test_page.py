@@ -235,12 +235,13 @@ class PageTest(AgainAfterACrash):
         return left + x + width / 2, top + y + height / 2
 
     def label_text(self, term):
-        """What the label of term tells a screen reader: its term, once written."""
+        """The term that the label of term shows a screen reader once written, or "" while
+        it is named by its place, which its description always gives."""
         box = LABELS[term]
         window = self.window("Dimerello")
         for element in window["texts"]:
             if element["tag"] == "button" and element["box"][:2] == [box[0], box[1]]:
-                return element["text"]
+                return "" if element["text"] == element["description"] else element["text"]
         raise AssertionError(f"no button for the label of {term}")
 
     def answer(self, term, typed, verdict):
@@ -790,9 +791,9 @@ class ScreenReader(PageTest):
 
     def test_labels_buttons_and_messages(self):
         nodes = self.nodes()
+        # An empty label is named by its place.
         for number in range(1, 6):
-            self.assertTrue(any(role == "button" and name == ""
-                                and description.startswith(f"Etichetta blu {number} di 5, ")
+            self.assertTrue(any(role == "button" and name.startswith(f"Etichetta blu {number} di 5, ")
                                 for role, name, description, _ in nodes), number)
         for name in BUTTONS:
             self.assertIn(("button", name, "", ""), nodes)
@@ -805,8 +806,8 @@ class ScreenReader(PageTest):
         self.browser.enter()
         self.wait_for_text("Esatto")
         nodes = self.nodes()
-        # The verdict and its button, and the label, now named with its term.
-        self.assertIn(("textbox", "", "", "Esatto"), nodes)
+        # The verdict, as text, and its button, and the label, now named with its term.
+        self.assertIn(("StaticText", "Esatto", "", ""), nodes)
         self.assertIn(("button", "OK", "", ""), nodes)
         self.assertIn(("button", "Decina", "Etichetta blu 1 di 5, in alto a sinistra", ""), nodes)
 
