@@ -33,10 +33,11 @@ web_publish_packages=(python3)
 # screenshots: Debian's Chromium through its DevTools protocol, Firefox ESR through WebDriver
 # BiDi, and WebKitGTK's MiniBrowser through WebKitWebDriver on a virtual X screen, with real
 # X input (xdotool, with xmodmap for its keyboard) and the X screen's pictures (ImageMagick);
-# the browsers' speech goes to a speech-dispatcher of the tests' own, with espeak-ng's voices.
+# the browsers' speech goes to a speech-dispatcher of the tests' own, with espeak-ng's voices;
+# the certificates to fetch the web's accessibility checker from the npm registry.
 web_test_packages=(chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 xvfb xdotool
     x11-xserver-utils imagemagick python3 python3-websocket python3-pil speech-dispatcher
-    speech-dispatcher-espeak-ng)
+    speech-dispatcher-espeak-ng ca-certificates)
 
 case "${1:-run}" in
 run) wanted=("${run_packages[@]}" "${voice_packages[@]}") ;;

@@ -12,6 +12,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/web.sh" --target web --target web_bare_window -DDIMERELLO_WERROR=ON \
     -DDIMERELLO_BENCHMARKS=ON
 "$top/scripts/deps.sh" web-test
+# The web's accessibility checker, which the tests put into the page.
+DIMERELLO_AXE=$("$top/scripts/axe-core.sh")
+export DIMERELLO_AXE
 site=${DIMERELLO_WEB_DIR:-$top/build-web}
 other=${DIMERELLO_WASM_BUILD_DIR:-$top/build-wasm}/web-bare-window
 artefacts=$top/build-web-test

@@ -10,6 +10,7 @@ Usage: test_page.py ENGINE SITE_DIR OTHER_SITE_DIR ARTEFACTS_DIR [unittest argum
 update tests.)
 """
 import importlib
+import json
 import math
 import os
 import pathlib
@@ -847,6 +848,86 @@ class ScreenReader(PageTest):
         self.browser.type("Unità")
         self.browser.enter()
         self.wait_for_text("Esatto")
+
+
+# axe-core, the web's own accessibility checker, which Lighthouse runs too: its script,
+# fetched from the npm registry by scripts/axe-core.sh (web-test.sh gives its path).
+AXE = os.environ.get("DIMERELLO_AXE", "")
+# Put into the page as a script of its own, as a page's own script would be.
+AXE_INJECT = """(() => {
+  if (!window.axe) {
+    const script = document.createElement("script");
+    script.textContent = %s;
+    document.head.appendChild(script);
+  }
+  return !!window.axe;
+})()"""
+AXE_RUN = """axe.run(document, { resultTypes: ["violations"] }).then(r => r.violations.map(
+  v => ({ id: v.id, elements: v.nodes.map(n => n.html.slice(0, 160)) })))"""
+
+
+class Checked(PageTest):
+    """Each state a child meets, as axe-core judges it: no violation anywhere."""
+
+    def setUp(self):
+        super().setUp()
+        self.found = {}
+        # The controls reach screen readers once the first frame is out.
+        wait_for(lambda: any(t["tag"] == "button" and t["text"] == "Nuovo"
+                             for t in self.window("Dimerello")["texts"]),
+                 "the controls given to screen readers")
+
+    def check(self, state):
+        self.assertTrue(AXE, "DIMERELLO_AXE names no axe-core script")
+        source = pathlib.Path(AXE).read_text(encoding="utf-8")
+        self.assertTrue(self.browser.evaluate(AXE_INJECT % json.dumps(source)))
+        violations = self.browser.evaluate(AXE_RUN)
+        if violations:
+            self.found[state] = violations
+
+    def test_each_state(self):
+        self.check("the exercise")
+        self.browser.click(*self.at(LABELS["Decina"]))
+        self.wait_for_window("Rifletti")
+        self.check("the input box")
+        self.browser.type("Decina")
+        self.browser.enter()
+        self.wait_for_text("Esatto")
+        self.check("a verdict")
+        self.browser.enter()
+        self.wait_gone("Rifletti")
+        self.wait_text_gone("Esatto")
+        self.check("an answered label")
+
+        self.browser.click(*self.at(BUTTONS["Nuovo"]))
+        *first, last = LABELS
+        for term in first:
+            self.answer(term, term, "Esatto")
+        self.browser.click(*self.at(LABELS[last]))
+        self.wait_for_window("Rifletti")
+        self.browser.type(last)
+        self.browser.enter()
+        self.wait_for_text("Esatto")
+        self.browser.enter()
+        self.wait_for_text("hai dato 5 risposte esatte su 5 ")
+        self.check("the report")
+        self.browser.enter()
+        self.wait_text_gone("hai dato 5 risposte esatte su 5 ")
+
+        self.browser.click(*self.at(BUTTONS["Informazioni"]))
+        credits = self.wait_for_window("Autore")
+        self.check("the credits")
+        close = next(t for t in credits["texts"] if t["tag"] == "button" and t["text"] == "Chiudi")
+        self.browser.click(*self.at(close["box"], credits))
+        self.wait_gone("Autore")
+
+        self.browser.click(*self.at(BUTTONS["Chiudi"]))
+        wait_for(lambda: self.browser.evaluate('!document.getElementById("ended").hidden'),
+                 "the ended page")
+        self.check("the ended page")
+        findings = json.dumps(self.found, indent=1, ensure_ascii=False)
+        (ARTEFACTS / "axe-core.json").write_text(findings, encoding="utf-8")
+        self.assertEqual(self.found, {}, "axe-core's findings:\n" + findings)
 
 
 def program_file(site):
