@@ -837,6 +837,19 @@ class ScreenReader(PageTest):
                                 "the verdict in the live region")
         self.assertEqual(roles, ["status"])
 
+    def test_typed_text_stays_text(self):
+        # What the learner types reaches screen readers as the field's value: markup typed
+        # into the input box is never run.
+        typed = '<img src=x onerror="window.dimerelloRan=1">'
+        self.browser.click(*self.at(LABELS["Decina"]))
+        self.wait_for_window("Rifletti")
+        self.browser.type(typed)
+        wait_for(lambda: ("textbox", "Scrivi che cosa indica!", "", typed) in self.nodes(),
+                 "the typed text as the field's value")
+        self.browser.enter()
+        self.wait_for_text(" Hai sbagliato, riprova")
+        self.assertFalse(self.browser.evaluate("!!window.dimerelloRan"))
+
     def test_label_pressed_by_screen_reader(self):
         # A screen reader presses a label's button for the learner: the input box opens,
         # as for a click.
