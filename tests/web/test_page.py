@@ -255,6 +255,21 @@ class PageTest(AgainAfterACrash):
         self.wait_gone("Rifletti")
         self.wait_text_gone(verdict)
 
+    def play_quiz_to_report(self):
+        """A new quiz, each label answered right: the fifth right answer ends it with the
+        report, which is left open."""
+        self.browser.click(*self.at(BUTTONS["Nuovo"]))
+        *first, last = LABELS
+        for term in first:
+            self.answer(term, term, "Esatto")
+        self.browser.click(*self.at(LABELS[last]))
+        self.wait_for_window("Rifletti")
+        self.browser.type(last)
+        self.browser.enter()
+        self.wait_for_text("Esatto")
+        self.browser.enter()
+        self.wait_for_text("hai dato 5 risposte esatte su 5 ")
+
     def wait_text_gone(self, text):
         wait_for(lambda: not any(any(t["text"] == text for t in w["texts"])
                                  for w in self.windows()), f'"{text}" to close')
@@ -567,18 +582,7 @@ class CancelledTouch(PageTest):
 
 class Quiz(PageTest):
     def test_whole_quiz(self):
-        self.browser.click(*self.at(BUTTONS["Nuovo"]))
-        *first, last = LABELS
-        for term in first:
-            self.answer(term, term, "Esatto")
-        # The fifth right answer ends the quiz with the report.
-        self.browser.click(*self.at(LABELS[last]))
-        self.wait_for_window("Rifletti")
-        self.browser.type(last)
-        self.browser.enter()
-        self.wait_for_text("Esatto")
-        self.browser.enter()
-        self.wait_for_text("hai dato 5 risposte esatte su 5 ")
+        self.play_quiz_to_report()
         self.shot("report")
         self.assert_painted_whole()
         self.browser.enter()
@@ -912,17 +916,7 @@ class Checked(PageTest):
         self.wait_text_gone("Esatto")
         self.check("an answered label")
 
-        self.browser.click(*self.at(BUTTONS["Nuovo"]))
-        *first, last = LABELS
-        for term in first:
-            self.answer(term, term, "Esatto")
-        self.browser.click(*self.at(LABELS[last]))
-        self.wait_for_window("Rifletti")
-        self.browser.type(last)
-        self.browser.enter()
-        self.wait_for_text("Esatto")
-        self.browser.enter()
-        self.wait_for_text("hai dato 5 risposte esatte su 5 ")
+        self.play_quiz_to_report()
         self.check("the report")
         self.browser.enter()
         self.wait_text_gone("hai dato 5 risposte esatte su 5 ")
