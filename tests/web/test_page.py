@@ -904,6 +904,15 @@ class Checked(PageTest):
 
     def test_each_state(self):
         self.check("the exercise")
+        self.browser.click(*self.at(LABELS["Unità"]), button="right")
+        menu = wait_for(lambda: next((w for w in self.windows() if w["title"] in (None, "")),
+                                     None), "the list of words")
+        self.check("the list of words")
+        left, top = menu["client"][:2]
+        self.browser.click(left + 20, top + 12)
+        self.wait_for_text("sbagliato")
+        self.browser.enter()
+        self.wait_text_gone("sbagliato")
         self.browser.click(*self.at(LABELS["Decina"]))
         self.wait_for_window("Rifletti")
         self.check("the input box")
