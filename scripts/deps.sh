@@ -5,7 +5,8 @@
 # Usage: deps.sh run|test|windows|windows-test|web|web-publish|web-test
 set -euo pipefail
 
-run_packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev
+# Qt's translation tools compile the teacher's texts into the program.
+run_packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-l10n-tools
     libfontconfig-dev libxcb1-dev qt6-qpa-plugins fonts-liberation2 dpkg-dev file)
 # The voice on Linux (dimerello --voce): speech-dispatcher and espeak-ng's voices.
 voice_packages=(speech-dispatcher speech-dispatcher-espeak-ng)

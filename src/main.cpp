@@ -3,6 +3,7 @@
 #include "Unit1.h"
 #include "platform/program/Application.h"
 #include "platform/terminal/CommandLine.h"
+#include "platform/terminal/Language.h"
 #include "platform/terminal/ReplyOutput.h"
 #include "platform/voice/Voice.h"
 #include "platform/windows/WindowingSystem.h"
@@ -14,7 +15,8 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[])
 {
-    // Answered before anything needs a display.
+    // Answered before anything needs a display, in the teacher's language.
+    Language::choose();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
@@ -23,9 +25,12 @@ int main(int argc, char *argv[])
         showCommandLineReply(reply.text, reply.action != CommandLine::Action::Answer);
         return CommandLine::exitStatus(reply);
     }
+    if (!WindowingSystem::choose(arguments)) {
+        tellOnTerminal(WindowingSystem::noDisplay());
+        return 1;
+    }
     if (reply.voice)
         Voice::turnOn();
-    WindowingSystem::choose(arguments);
     Application application(argc, argv);
     Application::setTitle(u"Dimerello"_s);
     // The exercise window comes first: it is the main window, and its catalogue is filled

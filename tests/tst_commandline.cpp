@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/terminal/CommandLine.h"
+#include "platform/terminal/Language.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -17,6 +18,8 @@ private Q_SLOTS:
     void programAnswersWithoutADisplay_data();
     void programAnswersWithoutADisplay();
     void qtOptionsReachQt();
+    void teachersLanguage_data();
+    void teachersLanguage();
 };
 
 void TestCommandLine::read_data()
@@ -84,35 +87,72 @@ void TestCommandLine::read()
 
 void TestCommandLine::programAnswersWithoutADisplay_data()
 {
+    QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("argument");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
-    QTest::newRow("--version") << u"--version"_s << 0 << u"dimerello " DIMERELLO_VERSION "\n"_s
-                               << QString();
-    QTest::newRow("--help") << u"--help"_s << 0 << u"Usage: dimerello"_s << QString();
-    QTest::newRow("unknown") << u"--bogus"_s << 2 << QString()
-                             << u"dimerello: unknown option '--bogus'\nUsage: dimerello"_s;
+    const QString version = u"dimerello " DIMERELLO_VERSION "\n"_s;
+    // The teacher's language is the desktop's, where the program has it; English elsewhere.
+    // The version's words are no language's: scripts read them.
+    struct Language
+    {
+        const char *name;
+        QString usage, unknown, noDisplay;
+    };
+    const Language languages[] = {
+        {"C", u"Usage: dimerello"_s, u"dimerello: unknown option '--bogus'\nUsage: dimerello"_s,
+         u"Dimerello: there is no display to show the exercise on"_s},
+        {"it_IT.UTF-8", u"Uso: dimerello"_s,
+         u"dimerello: opzione sconosciuta '--bogus'\nUso: dimerello"_s,
+         u"Dimerello: non c'è uno schermo su cui mostrare l'esercizio"_s},
+        {"de_DE.UTF-8", u"Usage: dimerello"_s,
+         u"dimerello: unknown option '--bogus'\nUsage: dimerello"_s,
+         u"Dimerello: there is no display to show the exercise on"_s},
+    };
+    for (const Language &language : languages) {
+        const QString name = QString::fromLatin1(language.name);
+        QTest::addRow("%s: --version", language.name)
+            << name << u"--version"_s << 0 << version << QString();
+        QTest::addRow("%s: --help", language.name)
+            << name << u"--help"_s << 0 << language.usage << QString();
+        QTest::addRow("%s: unknown", language.name)
+            << name << u"--bogus"_s << 2 << QString() << language.unknown;
+#ifndef Q_OS_WIN
+        QTest::addRow("%s: no display", language.name)
+            << name << QString() << 1 << QString() << language.noDisplay;
+#endif
+    }
 }
 
 // The real program, with no display to reach and no platform named: an answer from Qt's
 // start-up would fail there instead.
 void TestCommandLine::programAnswersWithoutADisplay()
 {
+    QFETCH(QString, language);
     QFETCH(QString, argument);
     QFETCH(int, status);
     QFETCH(QString, out);
     QFETCH(QString, err);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString &name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s})
+    for (const QString &name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s,
+                                u"LANGUAGE"_s, u"LC_ALL"_s, u"LC_MESSAGES"_s})
         env.remove(name);
+#ifdef Q_OS_WIN
+    // Windows speaks the display language of the account, which no variable changes.
+    if (language != u"C"_s)
+        QSKIP("The language on Windows is the account's display language");
+#endif
+    env.insert(u"LANG"_s, language);
     QProcess program;
     program.setProcessEnvironment(env);
-    program.start(QStringLiteral(DIMERELLO_PROGRAM), {argument});
+    program.start(QStringLiteral(DIMERELLO_PROGRAM),
+                  argument.isEmpty() ? QStringList() : QStringList {argument});
     QVERIFY(program.waitForFinished(10'000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), status);
-    // Windows ends the lines of text output with CR LF.
+    // Windows ends the lines of text output with CR LF. The program writes UTF-8 on Linux,
+    // whatever the locale.
     const QString seenOut =
         QString::fromLocal8Bit(program.readAllStandardOutput()).replace(u"\r\n"_s, u"\n"_s);
     const QString seenErr =
@@ -149,6 +189,32 @@ void TestCommandLine::qtOptionsReachQt()
     QVERIFY(program.exitStatus() == QProcess::CrashExit || program.exitCode() != 0);
     QVERIFY2(seenErr.contains(u"\"nessuna-piattaforma\""_s), qPrintable(seenErr));
     QVERIFY2(!seenErr.contains(u"dimerello:"_s), qPrintable(seenErr));
+}
+
+void TestCommandLine::teachersLanguage_data()
+{
+    QTest::addColumn<QStringList>("preferred");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("Italian desktop") << QStringList {u"it-IT"_s, u"it"_s} << u"it"_s;
+    QTest::newRow("Swiss Italian, as a locale names it") << QStringList {u"it_CH"_s} << u"it"_s;
+    QTest::newRow("English first, Italian second")
+        << QStringList {u"en-GB"_s, u"it-IT"_s} << u"en"_s;
+    QTest::newRow("a language without a translation, then Italian")
+        << QStringList {u"de-DE"_s, u"it-IT"_s} << u"it"_s;
+    QTest::newRow("no translation at all") << QStringList {u"fr-FR"_s, u"fr"_s} << u"en"_s;
+    QTest::newRow("the C locale") << QStringList {u"C"_s} << u"en"_s;
+    QTest::newRow("nothing named") << QStringList() << u"en"_s;
+    QTest::newRow("a language whose code begins with Italian's")
+        << QStringList {u"ita"_s, u"iu"_s} << u"en"_s;
+}
+
+// Qt's own QTranslator::load(QLocale) passes over a language it has no file for, English
+// included: an English desktop that also lists Italian would get Italian.
+void TestCommandLine::teachersLanguage()
+{
+    QFETCH(QStringList, preferred);
+    QFETCH(QString, chosen);
+    QCOMPARE(Language::chosen(preferred), chosen);
 }
 
 QTEST_APPLESS_MAIN(TestCommandLine)

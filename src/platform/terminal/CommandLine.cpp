@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/terminal/CommandLine.h"
+#include "platform/terminal/Language.h"
 
 #include <array>
 
@@ -35,22 +36,28 @@ template<typename Names> bool isIn(const Names &names, QStringView name)
 
 // How to reach Qt's options, the scale and the manual, in the system's own terms: on
 // Windows the program is started from a shortcut or a prompt, and has no manual page.
+QString systemNotes()
+{
 #ifdef Q_OS_WIN
-constexpr auto systemNotes = uR"(Qt's own options work too, such as -platform NAME, -style NAME.
+    return Language::translate("CommandLine",
+                               R"(Qt's own options work too, such as -platform NAME, -style NAME.
 To make everything larger, use Windows' display scaling (Settings, System, Display),
 or set the environment variable QT_SCALE_FACTOR, to 2 for twice the size.
-)";
+)");
 #else
-constexpr auto systemNotes =
-    uR"(Qt's own options work too, such as -platform NAME, -style NAME, -display DISPLAY.
+    return Language::translate(
+        "CommandLine",
+        R"(Qt's own options work too, such as -platform NAME, -style NAME, -display DISPLAY.
 To make everything larger, set a scale factor: QT_SCALE_FACTOR=2 dimerello
 More in dimerello(1).
-)";
+)");
 #endif
+}
 
 QString usage(const QString &program)
 {
-    return uR"(Usage: %1 [--voce] [--help] [--version] [Qt options]
+    return Language::translate("CommandLine",
+                               R"(Usage: %1 [--voce] [--help] [--version] [Qt options]
 Dimerello: name the parts of a column addition (17 + 10 = 27).
 A small exercise for primary-school children, in Italian.
 
@@ -60,8 +67,15 @@ Options:
   -h, --help      show this help and exit
   -v, --version   show the version and exit
 
-)"_s.arg(program)
-        + QString::fromUtf16(systemNotes);
+)")
+               .arg(program)
+        + systemNotes();
+}
+
+// A refusal: what was wrong, then the usage.
+QString refusal(const char *what, const QString &program, const QString &argument)
+{
+    return Language::translate("CommandLine", what).arg(program, argument) + u'\n' + usage(program);
 }
 } // namespace
 
@@ -87,7 +101,8 @@ CommandLine::Reply CommandLine::read(const QStringList &arguments)
             name = name.sliced(1);
         else
             return {Action::Refuse,
-                    u"%1: unexpected argument '%2'\n"_s.arg(program, argument) + usage(program)};
+                    refusal(QT_TRANSLATE_NOOP("CommandLine", "%1: unexpected argument '%2'"),
+                            program, argument)};
         const qsizetype equals = name.indexOf(u'=');
         const QStringView bare = equals < 0 ? name : name.first(equals);
         if (isIn(qtFlags, bare) && equals < 0)
@@ -95,15 +110,17 @@ CommandLine::Reply CommandLine::read(const QStringList &arguments)
         if (isIn(qtOptionsWithValue, bare)) {
             if (equals < 0) {
                 if (i + 1 >= arguments.size())
-                    return {Action::Refuse,
-                            u"%1: option '%2' needs a value\n"_s.arg(program, argument)
-                                + usage(program)};
+                    return {
+                        Action::Refuse,
+                        refusal(QT_TRANSLATE_NOOP("CommandLine", "%1: option '%2' needs a value"),
+                                program, argument)};
                 ++i;
             }
             continue;
         }
         return {Action::Refuse,
-                u"%1: unknown option '%2'\n"_s.arg(program, argument) + usage(program)};
+                refusal(QT_TRANSLATE_NOOP("CommandLine", "%1: unknown option '%2'"), program,
+                        argument)};
     }
     return run;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #ifdef Q_OS_WIN
+#include <io.h>
 #include <windows.h>
 #endif
 
@@ -28,8 +29,20 @@ bool reachTerminal(bool isError)
 
 void write(const QString &text, bool isError)
 {
-    std::fputs(text.toLocal8Bit().constData(), isError ? stderr : stdout);
-    std::fflush(isError ? stderr : stdout);
+    FILE *stream = isError ? stderr : stdout;
+#ifdef Q_OS_WIN
+    // A console shows the Italian letters (è, à) only when given them as Unicode: its own
+    // code page is not the system's, which a file or a pipe gets.
+    const auto console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    if (DWORD mode; GetConsoleMode(console, &mode)) {
+        std::fflush(stream);
+        DWORD written = 0;
+        WriteConsoleW(console, text.utf16(), DWORD(text.size()), &written, nullptr);
+        return;
+    }
+#endif
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
 }
 } // namespace
 

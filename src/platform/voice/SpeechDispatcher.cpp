@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/voice/SpeechDispatcher.h"
 
+#include "platform/terminal/Language.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -124,22 +126,27 @@ QString SpeechDispatcher::open()
                     {u"--spawn"_s, u"--communication-method"_s, u"unix_socket"_s,
                      u"--socket-path"_s, QFile::decodeName(address.mid(unixSocket.size()))});
         if (!spawn.waitForStarted(spawnTimeoutMs))
-            return fault + u", and it could not be started (%1)"_s.arg(spawn.errorString());
+            return fault
+                + Language::translate("SpeechDispatcher", ", and it could not be started (%1)")
+                      .arg(spawn.errorString());
         if (!spawn.waitForFinished(spawnTimeoutMs)) {
             spawn.kill();
             spawn.waitForFinished();
-            return fault + u", and it did not start in time"_s;
+            return fault
+                + Language::translate("SpeechDispatcher", ", and it did not start in time");
         }
         if (spawn.exitStatus() != QProcess::NormalExit || spawn.exitCode() != 0) {
             const QString said = QString::fromLocal8Bit(spawn.readAllStandardError()).trimmed();
-            return fault + u", and it would not start (%1)"_s.arg(said.section(u'\n', -1));
+            return fault
+                + Language::translate("SpeechDispatcher", ", and it would not start (%1)")
+                      .arg(said.section(u'\n', -1));
         }
         fault = connectTo(address);
     }
     if (!fault.isEmpty())
         return fault;
     if (!request("SET SELF CLIENT_NAME " + clientName(), connectTimeoutMs))
-        return u"speech-dispatcher did not answer"_s;
+        return Language::translate("SpeechDispatcher", "speech-dispatcher did not answer");
     return {};
 }
 
@@ -152,8 +159,9 @@ QString SpeechDispatcher::connectTo(const QByteArray &address)
         sockaddr_un socketAddress {};
         socketAddress.sun_family = AF_UNIX;
         if (where.isEmpty() || size_t(where.size()) >= sizeof socketAddress.sun_path)
-            return u"speech-dispatcher's address is not usable (%1)"_s.arg(
-                QFile::decodeName(where));
+            return Language::translate("SpeechDispatcher",
+                                       "speech-dispatcher's address is not usable (%1)")
+                .arg(QFile::decodeName(where));
         std::memcpy(socketAddress.sun_path, where.constData(), where.size());
         m_socket = openSocket(AF_UNIX);
         const int error = m_socket < 0
@@ -163,8 +171,9 @@ QString SpeechDispatcher::connectTo(const QByteArray &address)
         if (error == 0)
             return {};
         close();
-        return u"speech-dispatcher could not be reached at %1 (%2)"_s.arg(QFile::decodeName(where),
-                                                                          systemError(error));
+        return Language::translate("SpeechDispatcher",
+                                   "speech-dispatcher could not be reached at %1 (%2)")
+            .arg(QFile::decodeName(where), systemError(error));
     }
     if (method == "inet_socket") {
         // "inet_socket:host:port", either part left out for the machine's own and the
@@ -180,8 +189,9 @@ QString SpeechDispatcher::connectTo(const QByteArray &address)
         hints.ai_socktype = SOCK_STREAM;
         addrinfo *found = nullptr;
         if (const int error = ::getaddrinfo(host.constData(), port.constData(), &hints, &found))
-            return u"speech-dispatcher's host %1 is not known (%2)"_s.arg(
-                QString::fromLatin1(host), QString::fromLocal8Bit(gai_strerror(error)));
+            return Language::translate("SpeechDispatcher",
+                                       "speech-dispatcher's host %1 is not known (%2)")
+                .arg(QString::fromLatin1(host), QString::fromLocal8Bit(gai_strerror(error)));
         int error = EHOSTUNREACH;
         for (const addrinfo *one = found; one && m_socket < 0; one = one->ai_next) {
             m_socket = openSocket(one->ai_family);
@@ -192,10 +202,12 @@ QString SpeechDispatcher::connectTo(const QByteArray &address)
         ::freeaddrinfo(found);
         if (m_socket >= 0)
             return {};
-        return u"speech-dispatcher could not be reached at %1:%2 (%3)"_s.arg(
-            QString::fromLatin1(host), QString::fromLatin1(port), systemError(error));
+        return Language::translate("SpeechDispatcher",
+                                   "speech-dispatcher could not be reached at %1:%2 (%3)")
+            .arg(QString::fromLatin1(host), QString::fromLatin1(port), systemError(error));
     }
-    return u"speech-dispatcher's address is not usable (%1)"_s.arg(QString::fromLocal8Bit(address));
+    return Language::translate("SpeechDispatcher", "speech-dispatcher's address is not usable (%1)")
+        .arg(QString::fromLocal8Bit(address));
 }
 
 std::optional<QList<QByteArray>> SpeechDispatcher::request(const QByteArray &command, int timeoutMs)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/voice/VoiceEngine.h"
 
+#include "platform/terminal/Language.h"
 #include "platform/terminal/ReplyOutput.h"
 #include "platform/voice/SpeechDispatcher.h"
 
@@ -95,9 +96,10 @@ private:
             return false;
         if (screenReaderRuns()) {
             if (!std::exchange(m_toldScreenReader, true))
-                tellOnTerminal(
-                    u"Dimerello: a screen reader is running, so the program's own voice stays "
-                    u"silent while it does."_s);
+                tellOnTerminal(Language::translate(
+                    "Voice",
+                    "Dimerello: a screen reader is running, so the program's own voice stays "
+                    "silent while it does."));
             return true;
         }
         return m_speech.speak(text, replyTimeoutMs);
@@ -109,8 +111,10 @@ private:
     {
         const QString fault = m_speech.open();
         if (!fault.isEmpty()) {
-            silence(u"Dimerello: %1, so the program stays silent (is speech-dispatcher "
-                    u"installed, with espeak-ng's voices?)."_s.arg(fault));
+            silence(Language::translate("Voice",
+                                        "Dimerello: %1, so the program stays silent (is "
+                                        "speech-dispatcher installed, with espeak-ng's voices?).")
+                        .arg(fault));
             return false;
         }
         if (!m_speech.request("SET SELF PRIORITY message", replyTimeoutMs)
@@ -141,9 +145,10 @@ private:
                     m_speech.request("SET SELF SYNTHESIS_VOICE " + m_voice, replyTimeoutMs));
             }
         }
-        silence(u"Dimerello: speech-dispatcher has no Italian voice, so the program stays "
-                u"silent rather than read Italian with another language's voice (espeak-ng "
-                u"has one)."_s);
+        silence(Language::translate(
+            "Voice",
+            "Dimerello: speech-dispatcher has no Italian voice, so the program stays silent "
+            "rather than read Italian with another language's voice (espeak-ng has one)."));
         return false;
     }
 

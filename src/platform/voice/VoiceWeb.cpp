@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/voice/VoiceEngine.h"
 
+#include "platform/terminal/Language.h"
+
 #include <emscripten.h>
 
 namespace {
@@ -10,6 +12,16 @@ namespace {
 // unless that touch brings a text of its own. The voices of some browsers come a moment
 // after the page has started.
 // clang-format off
+// Why the program stays silent, told once on the browser's console, in the teacher's
+// language.
+EM_JS(void, dimerelloTellSilence, (const char16_t *noSpeech, int noSpeechLength,
+                                   const char16_t *noItalian, int noItalianLength), {
+    Module.dimerelloSilence = {
+        noSpeech: UTF16ToString(noSpeech, 2 * noSpeechLength),
+        noItalian: UTF16ToString(noItalian, 2 * noItalianLength),
+    };
+});
+
 EM_JS(void, dimerelloSay, (const char16_t *text, int length), {
     const speech = globalThis.speechSynthesis;
     const said = UTF16ToString(text, 2 * length);
@@ -18,7 +30,7 @@ EM_JS(void, dimerelloSay, (const char16_t *text, int length), {
         waiting: null,
         tell(why) {
             if (!this.told)
-                console.warn("Dimerello: " + why + ", so the program stays silent.");
+                console.warn(why);
             this.told = true;
         },
         // The Italian voice, once the browser has listed its voices (null where none is
@@ -50,8 +62,7 @@ EM_JS(void, dimerelloSay, (const char16_t *text, int length), {
                 return;
             if (!italian) {
                 if (this.chosen === null)
-                    this.tell("this browser has no Italian voice, and another language's " +
-                              "would read the words wrong");
+                    this.tell(Module.dimerelloSilence.noItalian);
                 return;
             }
             this.waiting = null;
@@ -64,7 +75,7 @@ EM_JS(void, dimerelloSay, (const char16_t *text, int length), {
     };
     const voice = Module.dimerelloVoice;
     if (!speech) {
-        voice.tell("this browser has no speech");
+        voice.tell(Module.dimerelloSilence.noSpeech);
         return;
     }
     if (!voice.listening) {
@@ -89,6 +100,19 @@ EM_JS(void, dimerelloSay, (const char16_t *text, int length), {
 class BrowserVoice : public VoiceEngine
 {
 public:
+    BrowserVoice()
+    {
+        const QString noSpeech = Language::translate(
+            "Voice", "Dimerello: this browser has no speech, so the program stays silent.");
+        const QString noItalian = Language::translate(
+            "Voice",
+            "Dimerello: this browser has no Italian voice, and another language's would read "
+            "the words wrong, so the program stays silent.");
+        dimerelloTellSilence(
+            reinterpret_cast<const char16_t *>(noSpeech.utf16()), int(noSpeech.size()),
+            reinterpret_cast<const char16_t *>(noItalian.utf16()), int(noItalian.size()));
+    }
+
     void say(const QString &text) override
     {
         dimerelloSay(reinterpret_cast<const char16_t *>(text.utf16()), int(text.size()));

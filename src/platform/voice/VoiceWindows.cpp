@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/voice/VoiceEngine.h"
 
+#include "platform/terminal/Language.h"
 #include "platform/terminal/ReplyOutput.h"
 
 #include <windows.h>
@@ -89,24 +90,27 @@ public:
         const HRESULT made =
             CoCreateInstance(CLSID_SpVoice, nullptr, CLSCTX_ALL, IID_ISpVoice, m_voice.out());
         if (FAILED(made)) {
-            tellOnTerminal(
-                u"Dimerello: Windows' speech is missing (error 0x%1), so the program stays "
-                u"silent."_s.arg(static_cast<ulong>(made), 8, 16, QChar(u'0')));
+            tellOnTerminal(Language::translate("Voice",
+                                               "Dimerello: Windows' speech is missing (error "
+                                               "0x%1), so the program stays silent.")
+                               .arg(static_cast<ulong>(made), 8, 16, QChar(u'0')));
             return;
         }
         Reference<ISpObjectToken> voice;
         if (!findItalianVoice(voice)) {
-            tellOnTerminal(
-                u"Dimerello: Windows has no Italian voice, so the program stays silent rather "
-                u"than read Italian with another language's voice (Settings, Time and "
-                u"language, Speech adds one)."_s);
+            tellOnTerminal(Language::translate(
+                "Voice",
+                "Dimerello: Windows has no Italian voice, so the program stays silent rather "
+                "than read Italian with another language's voice (Settings, Time and "
+                "language, Speech adds one)."));
             return;
         }
         if (const HRESULT taken = m_voice->SetVoice(voice.get()); FAILED(taken)) {
             const QString name = nameOf(voice.get());
             tellOnTerminal(
-                u"Dimerello: Windows' speech could not take its Italian voice%1 (error 0x%2), "
-                u"so the program stays silent."_s
+                Language::translate("Voice",
+                                    "Dimerello: Windows' speech could not take its Italian "
+                                    "voice%1 (error 0x%2), so the program stays silent.")
                     .arg(name.isEmpty() ? QString() : u" \""_s + name + u'"')
                     .arg(static_cast<ulong>(taken), 8, 16, QChar(u'0')));
             return;
@@ -123,9 +127,10 @@ public:
             // Only cuts off what was still being said.
             m_voice->Speak(nullptr, SPF_ASYNC | SPF_PURGEBEFORESPEAK, nullptr);
             if (!std::exchange(m_toldScreenReader, true))
-                tellOnTerminal(
-                    u"Dimerello: a screen reader is running, so the program's own voice stays "
-                    u"silent while it does."_s);
+                tellOnTerminal(Language::translate(
+                    "Voice",
+                    "Dimerello: a screen reader is running, so the program's own voice stays "
+                    "silent while it does."));
             return;
         }
         const HRESULT spoken =
@@ -133,9 +138,10 @@ public:
         if (FAILED(spoken)) {
             // Said once: a speech that cannot speak fails the same way each time.
             m_italian = false;
-            tellOnTerminal(
-                u"Dimerello: Windows' speech did not speak (error 0x%1), so the program stays "
-                u"silent."_s.arg(static_cast<ulong>(spoken), 8, 16, QChar(u'0')));
+            tellOnTerminal(Language::translate("Voice",
+                                               "Dimerello: Windows' speech did not speak (error "
+                                               "0x%1), so the program stays silent.")
+                               .arg(static_cast<ulong>(spoken), 8, 16, QChar(u'0')));
         }
     }
 

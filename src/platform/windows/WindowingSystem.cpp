@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/windows/WindowingSystem.h"
 
+#include "platform/terminal/Language.h"
+
 #include <QtGlobal>
 
 using namespace Qt::StringLiterals;
@@ -19,7 +21,7 @@ QString WindowingSystem::preferred(const Session &session)
     return u"xcb;wayland"_s;
 }
 
-void WindowingSystem::choose(const QStringList &arguments)
+bool WindowingSystem::choose(const QStringList &arguments)
 {
     Session session;
     session.platformSetting = qEnvironmentVariable("QT_QPA_PLATFORM");
@@ -30,4 +32,20 @@ void WindowingSystem::choose(const QStringList &arguments)
     session.hasX11Display = !qEnvironmentVariableIsEmpty("DISPLAY");
     if (const QString platforms = preferred(session); !platforms.isEmpty())
         qputenv("QT_QPA_PLATFORM", platforms.toLocal8Bit());
+#if defined(Q_OS_LINUX)
+    if (session.platformSetting.isEmpty() && !session.platformArgument && !session.hasX11Display
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !arguments.contains(u"-display"_s)
+        && !arguments.contains(u"--display"_s))
+        return false;
+#endif
+    return true;
+}
+
+QString WindowingSystem::noDisplay()
+{
+    return Language::translate(
+        "WindowingSystem",
+        "Dimerello: there is no display to show the exercise on (neither DISPLAY nor "
+        "WAYLAND_DISPLAY is set). Start it from the desktop, or name a display: "
+        "dimerello -display :0");
 }

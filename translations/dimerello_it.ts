@@ -1,0 +1,144 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="it" sourcelanguage="en">
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Qt&apos;s own options work too, such as -platform NAME, -style NAME.
+To make everything larger, use Windows&apos; display scaling (Settings, System, Display),
+or set the environment variable QT_SCALE_FACTOR, to 2 for twice the size.
+</source>
+        <translation>Funzionano anche le opzioni di Qt, come -platform NOME, -style NOME.
+Per ingrandire tutto, usa la scala dello schermo di Windows (Impostazioni, Sistema,
+Schermo), o imposta la variabile d&apos;ambiente QT_SCALE_FACTOR: 2 raddoppia le misure.
+</translation>
+    </message>
+    <message>
+        <source>Qt&apos;s own options work too, such as -platform NAME, -style NAME, -display DISPLAY.
+To make everything larger, set a scale factor: QT_SCALE_FACTOR=2 dimerello
+More in dimerello(1).
+</source>
+        <translation>Funzionano anche le opzioni di Qt, come -platform NOME, -style NOME, -display SCHERMO.
+Per ingrandire tutto, indica un fattore di scala: QT_SCALE_FACTOR=2 dimerello
+Altro nel manuale: man dimerello
+</translation>
+    </message>
+    <message>
+        <source>Usage: %1 [--voce] [--help] [--version] [Qt options]
+Dimerello: name the parts of a column addition (17 + 10 = 27).
+A small exercise for primary-school children, in Italian.
+
+Options:
+      --voce      read the exercise aloud in Italian, with the system&apos;s voice,
+                  for children who cannot read yet
+  -h, --help      show this help and exit
+  -v, --version   show the version and exit
+
+</source>
+        <translation>Uso: %1 [--voce] [--help] [--version] [opzioni di Qt]
+Dimerello: dai un nome alle parti di un&apos;addizione in colonna (17 + 10 = 27).
+Un piccolo esercizio in italiano per i bambini della scuola primaria.
+
+Opzioni:
+      --voce      legge l&apos;esercizio ad alta voce in italiano, con la voce del
+                  sistema, per i bambini che non sanno ancora leggere
+  -h, --help      mostra questo aiuto ed esce
+  -v, --version   mostra la versione ed esce
+
+</translation>
+    </message>
+    <message>
+        <source>%1: unexpected argument &apos;%2&apos;</source>
+        <translation>%1: argomento inatteso &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>%1: option &apos;%2&apos; needs a value</source>
+        <translation>%1: l&apos;opzione &apos;%2&apos; richiede un valore</translation>
+    </message>
+    <message>
+        <source>%1: unknown option &apos;%2&apos;</source>
+        <translation>%1: opzione sconosciuta &apos;%2&apos;</translation>
+    </message>
+</context>
+<context>
+    <name>SpeechDispatcher</name>
+    <message>
+        <source>, and it could not be started (%1)</source>
+        <translation>, e non è stato possibile avviarlo (%1)</translation>
+    </message>
+    <message>
+        <source>, and it did not start in time</source>
+        <translation>, e non si è avviato in tempo</translation>
+    </message>
+    <message>
+        <source>, and it would not start (%1)</source>
+        <translation>, e non si è avviato (%1)</translation>
+    </message>
+    <message>
+        <source>speech-dispatcher did not answer</source>
+        <translation>speech-dispatcher non ha risposto</translation>
+    </message>
+    <message>
+        <source>speech-dispatcher&apos;s address is not usable (%1)</source>
+        <translation>l&apos;indirizzo di speech-dispatcher non è utilizzabile (%1)</translation>
+    </message>
+    <message>
+        <source>speech-dispatcher could not be reached at %1 (%2)</source>
+        <translation>speech-dispatcher non è raggiungibile in %1 (%2)</translation>
+    </message>
+    <message>
+        <source>speech-dispatcher&apos;s host %1 is not known (%2)</source>
+        <translation>il computer %1 di speech-dispatcher è sconosciuto (%2)</translation>
+    </message>
+    <message>
+        <source>speech-dispatcher could not be reached at %1:%2 (%3)</source>
+        <translation>speech-dispatcher non è raggiungibile in %1:%2 (%3)</translation>
+    </message>
+</context>
+<context>
+    <name>Voice</name>
+    <message>
+        <source>Dimerello: a screen reader is running, so the program&apos;s own voice stays silent while it does.</source>
+        <translation>Dimerello: è in funzione un lettore di schermo, quindi la voce del programma tace finché resta attivo.</translation>
+    </message>
+    <message>
+        <source>Dimerello: %1, so the program stays silent (is speech-dispatcher installed, with espeak-ng&apos;s voices?).</source>
+        <translation>Dimerello: %1, quindi il programma resta muto (speech-dispatcher è installato, con le voci di espeak-ng?).</translation>
+    </message>
+    <message>
+        <source>Dimerello: speech-dispatcher has no Italian voice, so the program stays silent rather than read Italian with another language&apos;s voice (espeak-ng has one).</source>
+        <translation>Dimerello: speech-dispatcher non ha una voce italiana, quindi il programma resta muto piuttosto che leggere l&apos;italiano con la voce di un&apos;altra lingua (espeak-ng ne ha una).</translation>
+    </message>
+    <message>
+        <source>Dimerello: this browser has no speech, so the program stays silent.</source>
+        <translation>Dimerello: questo browser non sa parlare, quindi il programma resta muto.</translation>
+    </message>
+    <message>
+        <source>Dimerello: this browser has no Italian voice, and another language&apos;s would read the words wrong, so the program stays silent.</source>
+        <translation>Dimerello: questo browser non ha una voce italiana, e quella di un&apos;altra lingua leggerebbe male le parole, quindi il programma resta muto.</translation>
+    </message>
+    <message>
+        <source>Dimerello: Windows&apos; speech is missing (error 0x%1), so the program stays silent.</source>
+        <translation>Dimerello: la sintesi vocale di Windows manca (errore 0x%1), quindi il programma resta muto.</translation>
+    </message>
+    <message>
+        <source>Dimerello: Windows has no Italian voice, so the program stays silent rather than read Italian with another language&apos;s voice (Settings, Time and language, Speech adds one).</source>
+        <translation>Dimerello: Windows non ha una voce italiana, quindi il programma resta muto piuttosto che leggere l&apos;italiano con la voce di un&apos;altra lingua (se ne aggiunge una da Impostazioni, Data/ora e lingua, Voce).</translation>
+    </message>
+    <message>
+        <source>Dimerello: Windows&apos; speech could not take its Italian voice%1 (error 0x%2), so the program stays silent.</source>
+        <translation>Dimerello: la sintesi vocale di Windows non ha potuto usare la sua voce italiana%1 (errore 0x%2), quindi il programma resta muto.</translation>
+    </message>
+    <message>
+        <source>Dimerello: Windows&apos; speech did not speak (error 0x%1), so the program stays silent.</source>
+        <translation>Dimerello: la sintesi vocale di Windows non ha parlato (errore 0x%1), quindi il programma resta muto.</translation>
+    </message>
+</context>
+<context>
+    <name>WindowingSystem</name>
+    <message>
+        <source>Dimerello: there is no display to show the exercise on (neither DISPLAY nor WAYLAND_DISPLAY is set). Start it from the desktop, or name a display: dimerello -display :0</source>
+        <translation>Dimerello: non c&apos;è uno schermo su cui mostrare l&apos;esercizio (né DISPLAY né WAYLAND_DISPLAY sono impostate). Avvialo dal desktop, o indica uno schermo: dimerello -display :0</translation>
+    </message>
+</context>
+</TS>
