@@ -63,8 +63,11 @@ if [ "$(id -u)" -eq 0 ]; then
 elif command -v sudo >/dev/null; then
     as_root=(sudo)
 else
-    echo "Dimerello needs these Debian packages: ${missing[*]}" >&2
-    echo "Install them as root (apt-get install ${missing[*]}) and run this again." >&2
+    . "$(dirname "$0")/say.sh"
+    say "Dimerello needs these Debian packages: ${missing[*]}" \
+        "Dimerello ha bisogno di questi pacchetti Debian: ${missing[*]}"
+    say "Install them as root (apt-get install ${missing[*]}) and run this again." \
+        "Installali come root (apt-get install ${missing[*]}) e poi esegui di nuovo questo comando."
     exit 1
 fi
 

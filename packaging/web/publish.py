@@ -37,6 +37,38 @@ EARLIER_PAGE_TITLE = b"<title>Dimerello</title>"
 ENTRY = ["index.html.br", "index.html.gz", "index.html"]
 
 
+# What a newcomer is told, in Italian where the shell speaks it.
+ITALIAN = {
+    "The web page cannot go in {site}: it is a file.":
+        "La pagina web non può andare in {site}: è un file.",
+    "The web page cannot go in {site}: it holds files that are not Dimerello's ({others}). "
+    "Nothing was changed there; choose an empty folder or a new one.":
+        "La pagina web non può andare in {site}: contiene file che non sono di Dimerello "
+        "({others}). Lì non è stato cambiato nulla; scegli una cartella vuota o una nuova.",
+    "The web page could not be put in {site}{cause}. {what}":
+        "Non è stato possibile mettere la pagina web in {site}{cause}. {what}",
+    "Nothing was changed there.": "Lì non è stato cambiato nulla.",
+    "The page that was there is still there, as it was.":
+        "La pagina che c'era è ancora lì, com'era.",
+    "The page there is whole; the next build finishes putting it in place.":
+        "La pagina lì è intera; la prossima compilazione finirà di metterla a posto.",
+}
+
+
+def shell_language():
+    """The language of messages, as gettext reads the shell's variables."""
+    locale = os.environ.get("LC_ALL") or os.environ.get("LC_MESSAGES") or os.environ.get("LANG")
+    if locale and locale.split(".")[0] not in ("C", "POSIX") and os.environ.get("LANGUAGE"):
+        return os.environ["LANGUAGE"].split(":")[0]
+    return locale or ""
+
+
+def say(text, **values):
+    if re.match(r"it($|[_.@-])", shell_language()):
+        text = ITALIAN[text]
+    return text.format(**values)
+
+
 class Refused(Exception):
     """The folder is not the page's to change; nothing was."""
 
@@ -47,7 +79,8 @@ def fail(site, what, error=None):
         cause = f": {error.strerror or error}"
         if error.filename:
             cause += f" ({error.filename})"
-    raise SystemExit(f"The web page could not be put in {site}{cause}. {what}")
+    raise SystemExit(say("The web page could not be put in {site}{cause}. {what}", site=site,
+                         cause=cause, what=say(what)))
 
 
 def owned_file(site_stat, path):
@@ -124,7 +157,7 @@ def publish(page, site):
     if LIST in new or any(name.startswith(".") for name in new):
         raise SystemExit(f"{page} is not a page made by assemble.cmake.")
     if os.path.lexists(site) and not os.path.isdir(site):
-        raise Refused(f"The web page cannot go in {site}: it is a file.")
+        raise Refused(say("The web page cannot go in {site}: it is a file.", site=site))
     if not os.path.exists(site):
         os.makedirs(site, exist_ok=True)
         os.chmod(site, 0o755)
@@ -140,10 +173,10 @@ def publish(page, site):
             if not name.startswith(".") and name != LIST
             and not (name in earlier and owned_file(site_stat, os.path.join(site, name))))
         if others:
-            raise Refused(
-                f"The web page cannot go in {site}: it holds files that are not Dimerello's "
-                f"({', '.join(others)}). Nothing was changed there; choose an empty folder "
-                "or a new one.")
+            raise Refused(say(
+                "The web page cannot go in {site}: it holds files that are not Dimerello's "
+                "({others}). Nothing was changed there; choose an empty folder or a new one.",
+                site=site, others=", ".join(others)))
         # What a killed build left on its way in.
         for name in earlier | set(new) | {LIST}:
             remove_owned(site, site_stat, PART + name)

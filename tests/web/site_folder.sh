@@ -8,6 +8,9 @@
 # page at every moment; nothing is left beside the folder, nor in it once a build is over.
 # Usage: site_folder.sh <source dir>
 set -euo pipefail
+# The messages in English, whatever the machine's language, but where said.
+export LC_ALL=C.UTF-8
+unset LANGUAGE LC_MESSAGES
 source=$(realpath "$1")
 work=$(mktemp -d)
 chmod 755 "$work"
@@ -148,6 +151,13 @@ done
 grep -q "school" <<<"$(publish "$page" "$work/www/html" 2>&1 || true)" || fail "the other files not named"
 grep -q "foto" <<<"$(publish "$page" "$work/www/Classe [A]" 2>&1 || true)" ||
     fail "the other files not named"
+# In Italian where the shell speaks Italian.
+for language in "LANG=it_IT.UTF-8" "LANGUAGE=it:en LANG=en_GB.UTF-8"; do
+    message=$(env -u LC_ALL -u LC_MESSAGES -u LANGUAGE $language /usr/bin/python3 \
+        "$source/packaging/web/publish.py" "$page" "$work/www/Classe [A]" 2>&1 || true)
+    grep -q "non può andare in .*Classe \[A\].*non sono di Dimerello (compiti.pdf, foto, index.html)" \
+        <<<"$message" || fail "not told in Italian with $language: $message"
+done
 
 # The server's own files stay, byte for byte: its .htaccess, a folder of its own, and a
 # password file that the builder cannot read.
