@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="it" sourcelanguage="en">
 <context>
+    <name>BrowserVoice</name>
+    <message>
+        <source>Dimerello: this browser has no speech, so the program stays silent.</source>
+        <translation>Dimerello: questo browser non sa parlare, quindi il programma resta muto.</translation>
+    </message>
+    <message>
+        <source>Dimerello: this browser has no Italian voice, and another language&apos;s would read the words wrong, so the program stays silent.</source>
+        <translation>Dimerello: questo browser non ha una voce italiana, e quella di un&apos;altra lingua leggerebbe male le parole, quindi il programma resta muto.</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>Qt&apos;s own options work too, such as -platform NAME, -style NAME.
@@ -108,14 +119,6 @@ Opzioni:
     <message>
         <source>Dimerello: speech-dispatcher has no Italian voice, so the program stays silent rather than read Italian with another language&apos;s voice (espeak-ng has one).</source>
         <translation>Dimerello: speech-dispatcher non ha una voce italiana, quindi il programma resta muto piuttosto che leggere l&apos;italiano con la voce di un&apos;altra lingua (espeak-ng ne ha una).</translation>
-    </message>
-    <message>
-        <source>Dimerello: this browser has no speech, so the program stays silent.</source>
-        <translation>Dimerello: questo browser non sa parlare, quindi il programma resta muto.</translation>
-    </message>
-    <message>
-        <source>Dimerello: this browser has no Italian voice, and another language&apos;s would read the words wrong, so the program stays silent.</source>
-        <translation>Dimerello: questo browser non ha una voce italiana, e quella di un&apos;altra lingua leggerebbe male le parole, quindi il programma resta muto.</translation>
     </message>
     <message>
         <source>Dimerello: Windows&apos; speech is missing (error 0x%1), so the program stays silent.</source>

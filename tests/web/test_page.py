@@ -720,6 +720,49 @@ class VoiceWithoutItalian(PageTest):
         self.assertEqual(self.browser.evaluate("window.dimerelloSaid"), [])
 
 
+class TeachersLanguage(PageTest):
+    """What the page tells the teacher on the browser's console is in the browser's
+    language where the program has it: here, why ?voce stays silent in a browser without
+    speech (an old tablet's, a kiosk's)."""
+    query = "?voce"
+
+    def setUp(self):
+        pass
+
+    @needs("new-document-script")
+    def test_console_in_the_browsers_language(self):
+        for languages, told in [
+            (["it-IT", "it"], "Dimerello: questo browser non sa parlare, quindi il programma "
+                              "resta muto."),
+            (["de-DE", "it"], "Dimerello: questo browser non sa parlare, quindi il programma "
+                              "resta muto."),
+            (["en-GB", "it"], "Dimerello: this browser has no speech, so the program stays "
+                              "silent."),
+            (["fr-FR"], "Dimerello: this browser has no speech, so the program stays silent."),
+        ]:
+            with self.subTest(languages[0]):
+                script = self.browser.add_script_on_new_document(f"""
+                  Object.defineProperty(navigator, "languages", {{ get: () => {languages} }});
+                  Object.defineProperty(navigator, "language", {{ get: () => "{languages[0]}" }});
+                  Object.defineProperty(window, "speechSynthesis", {{ value: undefined }});
+                  window.dimerelloWarned = [];
+                  const warn = console.warn;
+                  console.warn = (...told) => {{ dimerelloWarned.push(told.join(" "));
+                                                 warn(...told); }};""")
+                try:
+                    super().setUp()
+                    # Qt's own warnings, for developers, go there too, in English.
+                    ours = 'window.dimerelloWarned.filter(t => t.startsWith("Dimerello"))'
+                    wait_for(lambda: self.browser.evaluate(ours), "the reason on the console")
+                    self.assertEqual(self.browser.evaluate(ours), [told])
+                    # The exercise itself stays Italian.
+                    wait_for(lambda: any(t["text"].startswith("Per iniziare clicca su")
+                                         for t in self.window("Dimerello")["texts"]),
+                             "the instruction in Italian")
+                finally:
+                    self.browser.remove_script_on_new_document(script)
+
+
 class Windows(PageTest):
     def test_credits_and_end(self):
         self.browser.click(*self.at(BUTTONS["Informazioni"]))

@@ -546,6 +546,21 @@ class ProgramFile(unittest.TestCase):
                           and not name.lower().startswith("api-ms-win-")], [])
 
 
+    def test_help_in_the_display_language(self):
+        """--help in Windows' display language, which Wine takes from the locale it is
+        started in, where the program has it (Italian); English elsewhere."""
+        italian = "Uso: dimerello [--voce] [--help] [--version] [opzioni di Qt]"
+        english = "Usage: dimerello [--voce] [--help] [--version] [Qt options]"
+        for locale, first in [("it_IT.UTF-8", italian), ("en_GB.UTF-8", english),
+                              ("de_DE.UTF-8", english)]:
+            with self.subTest(locale):
+                environment = {name: value for name, value in os.environ.items()
+                               if name not in ("LANGUAGE", "LC_ALL", "LC_MESSAGES")}
+                answer = subprocess.run(["wine", str(PROGRAM), "--help"], env={
+                    **environment, "LANG": locale}, capture_output=True, check=True)
+                self.assertEqual(answer.stdout.decode("cp1252").splitlines()[0], first)
+
+
 def msi_table(name):
     return run("msiinfo", "export", str(MSI), name)
 

@@ -103,9 +103,9 @@ public:
     BrowserVoice()
     {
         const QString noSpeech = Language::translate(
-            "Voice", "Dimerello: this browser has no speech, so the program stays silent.");
+            "BrowserVoice", "Dimerello: this browser has no speech, so the program stays silent.");
         const QString noItalian = Language::translate(
-            "Voice",
+            "BrowserVoice",
             "Dimerello: this browser has no Italian voice, and another language's would read "
             "the words wrong, so the program stays silent.");
         dimerelloTellSilence(
