@@ -105,6 +105,10 @@ Opzioni:
         <source>speech-dispatcher could not be reached at %1:%2 (%3)</source>
         <translation>speech-dispatcher non è raggiungibile in %1:%2 (%3)</translation>
     </message>
+    <message>
+        <source>exit status %1</source>
+        <translation>codice di uscita %1</translation>
+    </message>
 </context>
 <context>
     <name>Voice</name>

@@ -137,9 +137,13 @@ QString SpeechDispatcher::open()
         }
         if (spawn.exitStatus() != QProcess::NormalExit || spawn.exitCode() != 0) {
             const QString said = QString::fromLocal8Bit(spawn.readAllStandardError()).trimmed();
+            // Its last words, or how it ended where it said nothing.
+            const QString why = !said.isEmpty() ? said.section(u'\n', -1)
+                : spawn.exitStatus() == QProcess::NormalExit
+                ? Language::translate("SpeechDispatcher", "exit status %1").arg(spawn.exitCode())
+                : spawn.errorString();
             return fault
-                + Language::translate("SpeechDispatcher", ", and it would not start (%1)")
-                      .arg(said.section(u'\n', -1));
+                + Language::translate("SpeechDispatcher", ", and it would not start (%1)").arg(why);
         }
         fault = connectTo(address);
     }
