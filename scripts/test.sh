@@ -16,5 +16,8 @@ if [ "${1:-}" = --sanitizers ]; then
 else
     "$top/scripts/build.sh" -DBUILD_TESTING=ON -DDIMERELLO_WERROR=ON
 fi
+# The suites expect the teacher's texts in English, but where a test names a language.
+export LANG=C.UTF-8
+unset LANGUAGE LC_ALL LC_MESSAGES
 cd "${DIMERELLO_BUILD_DIR:-$top/build}"
 ctest --output-on-failure --timeout 300 -j "$(nproc)"

@@ -13,6 +13,9 @@ export DIMERELLO_WINDOWS_BUILD_DIR=${DIMERELLO_WINDOWS_BUILD_DIR:-$top/build-win
 # Without Wine's .NET and browser, and without its entries in this machine's menus.
 export WINEPREFIX=$DIMERELLO_WINDOWS_BUILD_DIR/wine WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# The suites expect the teacher's texts in English, but where a test names a language.
+export LANG=C.UTF-8
+unset LANGUAGE LC_ALL LC_MESSAGES
 cd "$DIMERELLO_WINDOWS_BUILD_DIR"
 # A key is repeated only when held 5 s, not 0.66 s: on a busy machine, xdotool's release
 # can come late enough to type a letter twice.
