@@ -12,16 +12,6 @@ namespace {
 // unless that touch brings a text of its own. The voices of some browsers come a moment
 // after the page has started.
 // clang-format off
-// Why the program stays silent, told once on the browser's console, in the teacher's
-// language.
-EM_JS(void, dimerelloTellSilence, (const char16_t *noSpeech, int noSpeechLength,
-                                   const char16_t *noItalian, int noItalianLength), {
-    Module.dimerelloSilence = {
-        noSpeech: UTF16ToString(noSpeech, 2 * noSpeechLength),
-        noItalian: UTF16ToString(noItalian, 2 * noItalianLength),
-    };
-});
-
 EM_JS(void, dimerelloSay, (const char16_t *text, int length), {
     const speech = globalThis.speechSynthesis;
     const said = UTF16ToString(text, 2 * length);
@@ -94,6 +84,16 @@ EM_JS(void, dimerelloSay, (const char16_t *text, int length), {
     }
     voice.waiting = said;
     voice.sayWaiting();
+});
+
+// Why the program stays silent, told once on the browser's console, in the teacher's
+// language.
+EM_JS(void, dimerelloTellSilence, (const char16_t *noSpeech, int noSpeechLength,
+                                   const char16_t *noItalian, int noItalianLength), {
+    Module.dimerelloSilence = {
+        noSpeech: UTF16ToString(noSpeech, 2 * noSpeechLength),
+        noItalian: UTF16ToString(noItalian, 2 * noItalianLength),
+    };
 });
 // clang-format on
 
