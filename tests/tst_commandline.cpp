@@ -95,12 +95,12 @@ void TestCommandLine::programAnswersWithoutADisplay_data()
     const QString version = u"dimerello " DIMERELLO_VERSION "\n"_s;
     // The teacher's language is the desktop's, where the program has it; English elsewhere.
     // The version's words are no language's: scripts read them.
-    struct Language
+    struct Words
     {
-        const char *name;
+        const char *locale;
         QString usage, unknown, noDisplay;
     };
-    const Language languages[] = {
+    const Words languages[] = {
         {"C", u"Usage: dimerello"_s, u"dimerello: unknown option '--bogus'\nUsage: dimerello"_s,
          u"Dimerello: there is no display to show the exercise on"_s},
         {"it_IT.UTF-8", u"Uso: dimerello"_s,
@@ -110,16 +110,16 @@ void TestCommandLine::programAnswersWithoutADisplay_data()
          u"dimerello: unknown option '--bogus'\nUsage: dimerello"_s,
          u"Dimerello: there is no display to show the exercise on"_s},
     };
-    for (const Language &language : languages) {
-        const QString name = QString::fromLatin1(language.name);
-        QTest::addRow("%s: --version", language.name)
+    for (const Words &language : languages) {
+        const QString name = QString::fromLatin1(language.locale);
+        QTest::addRow("%s: --version", language.locale)
             << name << u"--version"_s << 0 << version << QString();
-        QTest::addRow("%s: --help", language.name)
+        QTest::addRow("%s: --help", language.locale)
             << name << u"--help"_s << 0 << language.usage << QString();
-        QTest::addRow("%s: unknown", language.name)
+        QTest::addRow("%s: unknown", language.locale)
             << name << u"--bogus"_s << 2 << QString() << language.unknown;
 #ifndef Q_OS_WIN
-        QTest::addRow("%s: no display", language.name)
+        QTest::addRow("%s: no display", language.locale)
             << name << QString() << 1 << QString() << language.noDisplay;
 #endif
     }
