@@ -3,7 +3,6 @@
 #include "Unit1.h"
 #include "platform/program/Application.h"
 #include "platform/terminal/CommandLine.h"
-#include "platform/terminal/Language.h"
 #include "platform/terminal/ReplyOutput.h"
 #include "platform/voice/Voice.h"
 #include "platform/windows/WindowingSystem.h"
@@ -16,7 +15,6 @@ using namespace Qt::StringLiterals;
 int main(int argc, char *argv[])
 {
     // Answered before anything needs a display, in the teacher's language.
-    Language::choose();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

@@ -6,11 +6,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-// Read by any thread, once choose() has filled it.
-QTranslator *translation = nullptr;
-} // namespace
-
 QString Language::chosen(const QStringList &preferred)
 {
     for (const QString &language : preferred) {
@@ -22,17 +17,15 @@ QString Language::chosen(const QStringList &preferred)
     return u"en"_s;
 }
 
-void Language::choose()
-{
-    if (chosen(QLocale::system().uiLanguages()) != u"it"_s)
-        return;
-    static QTranslator italian;
-    if (italian.load(u":/translations/dimerello_it.qm"_s))
-        translation = &italian;
-}
-
 QString Language::translate(const char *context, const char *source)
 {
+    // Loaded once, by whichever thread asks first; null for English.
+    static const QTranslator *const translation = []() -> const QTranslator * {
+        if (chosen(QLocale::system().uiLanguages()) != u"it"_s)
+            return nullptr;
+        static QTranslator italian;
+        return italian.load(u":/translations/dimerello_it.qm"_s) ? &italian : nullptr;
+    }();
     if (translation) {
         if (QString text = translation->translate(context, source); !text.isNull())
             return text;

@@ -14,16 +14,13 @@
 // display), and the voice's thread may speak before it exists and after it has gone;
 // QCoreApplication translates only while it exists, so the texts are translated here.
 namespace Language {
-// Chooses the translation from the system's languages (the desktop's on Linux, the display
-// language on Windows, the browser's on the web). Call it once, first, before any thread.
-void choose();
-
 // The first of the languages, in the order preferred, that the program speaks: "it" for
 // Italian, "en" for English (also where none is named: the texts' own language).
 QString chosen(const QStringList &preferred);
 
-// A teacher's text in the chosen language: the English source where it has no translation.
-// Safe from any thread once chosen. lupdate finds the calls as it finds
-// QCoreApplication::translate's.
+// A teacher's text in the system's language (the desktop's on Linux, the display language
+// on Windows, the browser's on the web), chosen when a first text is asked for, which a
+// run without a fault never does; the English source where it has no translation. Safe
+// from any thread. lupdate finds the calls as it finds QCoreApplication::translate's.
 QString translate(const char *context, const char *source);
 } // namespace Language
