@@ -23,7 +23,7 @@ int main(int argc, char *argv[])
         showCommandLineReply(reply.text, reply.action != CommandLine::Action::Answer);
         return CommandLine::exitStatus(reply);
     }
-    if (!WindowingSystem::choose(arguments)) {
+    if (!WindowingSystem::choose(reply.qtOptions)) {
         tellOnTerminal(WindowingSystem::noDisplay());
         return 1;
     }

@@ -105,9 +105,12 @@ CommandLine::Reply CommandLine::read(const QStringList &arguments)
                             program, argument)};
         const qsizetype equals = name.indexOf(u'=');
         const QStringView bare = equals < 0 ? name : name.first(equals);
-        if (isIn(qtFlags, bare) && equals < 0)
+        if (isIn(qtFlags, bare) && equals < 0) {
+            run.qtOptions.append(bare.toString());
             continue;
+        }
         if (isIn(qtOptionsWithValue, bare)) {
+            run.qtOptions.append(bare.toString());
             if (equals < 0) {
                 if (i + 1 >= arguments.size())
                     return {

@@ -17,6 +17,8 @@ struct Reply
     QString text;
     // For Run, whether the exercise is read aloud.
     bool voice = false;
+    // For Run, the names of Qt's own options given ("platform", "display", ...).
+    QStringList qtOptions {};
 };
 
 // arguments: the whole command line, the program's name first.

@@ -21,29 +21,11 @@ QString WindowingSystem::preferred(const Session &session)
     return u"xcb;wayland"_s;
 }
 
-namespace {
-// Whether one of Qt's options is on the command line, as Qt reads it: "-name" or "--name",
-// its value after it or after "=".
-bool given(const QStringList &arguments, QStringView name)
-{
-    for (QStringView argument : arguments) {
-        if (argument.startsWith(u"--"))
-            argument = argument.sliced(1);
-        if (!argument.startsWith(u'-'))
-            continue;
-        argument = argument.sliced(1);
-        if (argument == name || argument.startsWith(name.toString() + u'='))
-            return true;
-    }
-    return false;
-}
-} // namespace
-
-bool WindowingSystem::choose(const QStringList &arguments)
+bool WindowingSystem::choose(const QStringList &qtOptions)
 {
     Session session;
     session.platformSetting = qEnvironmentVariable("QT_QPA_PLATFORM");
-    session.platformArgument = given(arguments.sliced(1), u"platform");
+    session.platformArgument = qtOptions.contains(u"platform"_s);
     session.sessionType = qEnvironmentVariable("XDG_SESSION_TYPE");
     session.currentDesktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
     session.hasX11Display = !qEnvironmentVariableIsEmpty("DISPLAY");
@@ -51,8 +33,7 @@ bool WindowingSystem::choose(const QStringList &arguments)
         qputenv("QT_QPA_PLATFORM", platforms.toLocal8Bit());
 #if defined(Q_OS_LINUX)
     if (session.platformSetting.isEmpty() && !session.platformArgument && !session.hasX11Display
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-        && !given(arguments.sliced(1), u"display"))
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qtOptions.contains(u"display"_s))
         return false;
 #endif
     return true;
