@@ -55,7 +55,11 @@ def wait_for(condition, what):
     while time.monotonic() < deadline:
         while context.pending():
             context.iteration(False)
-        found = condition()
+        try:
+            found = condition()
+        except GLib.Error:
+            # An object that went away while being read (a box closing): read again.
+            found = None
         if found:
             return found
         time.sleep(0.02)
@@ -63,10 +67,13 @@ def wait_for(condition, what):
 
 
 def children(node):
+    """A node's children as they are now. While a window opens or closes, AT-SPI may
+    count a child it can no longer hand out, which comes back as None: left out."""
     try:
-        return [node.get_child_at_index(i) for i in range(node.get_child_count())]
+        found = [node.get_child_at_index(i) for i in range(node.get_child_count())]
     except GLib.Error:
         return []
+    return [child for child in found if child is not None]
 
 
 def descendants(node, depth=0):
@@ -87,7 +94,7 @@ def program_windows(pid):
     # Under GNOME the desktop's platform theme may register a second, empty application
     # for the same process: the program is the one that holds windows.
     return [window for app in children(desktop)
-            if app is not None and app.get_process_id() == pid
+            if app.get_process_id() == pid
             for window in children(app)]
 
 
