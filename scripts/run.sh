@@ -11,8 +11,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
         "Dimerello è pronto, ma non c'è uno schermo su cui mostrare la sua finestra."
     say "Start it from a desktop session, or give it a virtual screen:" \
         "Avvialo da una sessione del desktop, o dagli uno schermo virtuale:"
-    say "    apt-get install xvfb && xvfb-run -a $top/scripts/run.sh" \
-        "    apt-get install xvfb && xvfb-run -a $top/scripts/run.sh"
+    echo "    apt-get install xvfb && xvfb-run -a $top/scripts/run.sh" >&2
     exit 1
 fi
 exec "${DIMERELLO_BUILD_DIR:-$top/build}/src/dimerello"

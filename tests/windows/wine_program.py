@@ -545,7 +545,6 @@ class ProgramFile(unittest.TestCase):
         self.assertEqual([name for name in imports if name.lower() not in own
                           and not name.lower().startswith("api-ms-win-")], [])
 
-
     def test_help_in_the_display_language(self):
         """--help in Windows' display language, which Wine takes from the locale it is
         started in, where the program has it (Italian); English elsewhere."""

@@ -28,9 +28,9 @@ QString preferred(const Session &session);
 
 // Reads the session from the environment and the names of Qt's options on the command
 // line (CommandLine::Reply::qtOptions) and asks Qt for its preferred platforms; call it
-// before the application object exists. False where the program has no display to show its windows on: on Linux, no
-// platform and no display named (started over ssh or from a text console). Qt would end
-// the program with a crash and a developer's words there.
+// before the application object exists. False where the program has no display to show
+// its windows on: on Linux, no platform and no display named (started over ssh or from a
+// text console). Qt would end the program with a crash and a developer's words there.
 bool choose(const QStringList &qtOptions);
 
 // What the teacher is told then, in the teacher's language.
