@@ -73,5 +73,6 @@ fi
 
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -q
-"${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+. "$(dirname "$0")/apt.sh"
+apt_get update -q
+apt_get install -y -q --no-install-recommends "${missing[@]}"

@@ -17,7 +17,9 @@ if [ "$(id -u)" -ne 0 ]; then
     exit 1
 fi
 if ! command -v debootstrap >/dev/null; then
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends debootstrap >&2
+    as_root=()
+    . "$(dirname "$0")/apt.sh"
+    DEBIAN_FRONTEND=noninteractive apt_get install -y -q --no-install-recommends debootstrap >&2
 fi
 mirror=$("$(dirname "$0")/debian-mirror.sh")
 
