@@ -8,6 +8,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${DIMERELLO_BUILD_DIR:-$top/build}
 "$top/scripts/deps.sh" run
 . "$top/scripts/compiler-cache.sh"
+. "$top/scripts/source-date.sh"
 target=()
 while [ "${1:-}" = --target ]; do
     target+=(--target "$2")
