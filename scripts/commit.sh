@@ -7,6 +7,11 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 format='%H %ct %(describe:tags,match=v*)'
+# Handed on into a build root, which has no git (scripts/in-root.sh).
+if [ -n "${DIMERELLO_SOURCE_COMMIT:-}" ]; then
+    echo "$DIMERELLO_SOURCE_COMMIT"
+    exit 0
+fi
 if [ -e "$top/.git" ] && command -v git >/dev/null; then
     git -C "$top" -c safe.directory="$top" log -1 --format="$format"
     exit 0

@@ -16,13 +16,14 @@ voice_packages=(speech-dispatcher speech-dispatcher-espeak-ng)
 test_packages=(xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick desktop-file-utils appstream
     xfwm4 dbus-daemon openbox weston qt6-wayland mutter xwayland python3 python3-gi gir1.2-atspi-2.0
     at-spi2-core lintian qt6-base-private-dev ccache python3-fonttools strace)
-# Building for Windows: the cross compiler, fetching Qt's source through apt, the installer
-# builder.
-windows_packages=(g++-mingw-w64-x86-64-posix dpkg-dev wixl)
-# Testing it: Wine on a virtual X server, driven with xdotool and looked at with ImageMagick;
-# msitools reads the installer back; ccache, as the tests build in fresh folders.
-windows_test_packages=(wine wine64 xvfb xauth xdotool x11-xserver-utils imagemagick python3 msitools
-    ccache)
+# Building for Windows, in the Debian 13 root: the cross compiler, fetching Qt's source
+# through apt, the installer builder, and ccache, as the tests build in fresh folders.
+windows_packages=(g++-mingw-w64-x86-64-posix dpkg-dev wixl ccache)
+# Testing it, on this machine: CTest, Wine on a virtual X server, driven with xdotool and
+# looked at with ImageMagick; msitools reads the installer back; the fonts that the suites
+# give Qt.
+windows_test_packages=(cmake wine wine64 xvfb xauth xdotool x11-xserver-utils imagemagick python3
+    msitools fonts-liberation2)
 # Building for the web, on Debian 13 (in a Debian 13 root on Debian 12): Emscripten, Qt's
 # source through apt and patch, the fonts the page carries and fontTools to cut them, brotli
 # for the compressed copies, and ccache, with which a new build folder compiles only what
@@ -44,7 +45,7 @@ case "${1:-run}" in
 run) wanted=("${run_packages[@]}" "${voice_packages[@]}") ;;
 test) wanted=("${run_packages[@]}" "${voice_packages[@]}" "${test_packages[@]}") ;;
 windows) wanted=("${run_packages[@]}" "${windows_packages[@]}") ;;
-windows-test) wanted=("${run_packages[@]}" "${windows_packages[@]}" "${windows_test_packages[@]}") ;;
+windows-test) wanted=("${windows_test_packages[@]}") ;;
 web) wanted=("${run_packages[@]}" "${web_packages[@]}") ;;
 web-publish) wanted=("${web_publish_packages[@]}") ;;
 web-test) wanted=("${web_test_packages[@]}") ;;

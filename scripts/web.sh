@@ -2,10 +2,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Dimerello for the web on a Debian 12 or 13 machine: installs what it needs, builds
 # Qt for WebAssembly once (scripts/web-qt.sh keeps it in a cache), builds the build-time
-# tools for this machine in build-web-tools/, the program in build-wasm/, and puts the page
-# in build-web/ (or $DIMERELLO_WEB_DIR): a folder of static files that any web server serves
-# as it is. On Debian 12, whose Emscripten is too old for Qt 6, all of it runs in a Debian 13
-# root that scripts/web-root.sh makes once.
+# tools in build-web-tools/, the program in build-wasm/, and puts the page in build-web/ (or
+# $DIMERELLO_WEB_DIR): a folder of static files that any web server serves as it is. All of
+# it runs in a Debian 13 root (scripts/in-root.sh), whichever Debian this machine runs, so
+# that the page is the same wherever it is built: Debian 12's Emscripten is too old for
+# Qt 6, and Qt for the web is built there at the same place every time.
 # Usage: web.sh [--target NAME]... [cmake configure arguments...]
 # (the targets default to "web"; the build folder is $DIMERELLO_WASM_BUILD_DIR if set)
 set -euo pipefail
@@ -13,15 +14,12 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 
 inside_clone() { case $(realpath -m "$1")/ in "$top"/*) return 0 ;; *) return 1 ;; esac; }
 
-. /etc/os-release
-if [ "${VERSION_ID%%.*}" -lt 13 ] 2>/dev/null; then
-    root=$("$top/scripts/web-root.sh")
-    mkdir -p "$root$top"
+if [ "${DIMERELLO_ROOT:-}" != 13 ]; then
     # The clone is seen in the root: a build folder elsewhere would be made inside the root,
     # and is refused.
     if [ -n "${DIMERELLO_WASM_BUILD_DIR:-}" ] && ! inside_clone "$DIMERELLO_WASM_BUILD_DIR"; then
-        echo "On Debian $VERSION_ID the web build runs in a Debian 13 root that sees only this" \
-            "clone: DIMERELLO_WASM_BUILD_DIR must be inside $top." >&2
+        echo "The web build runs in a Debian 13 root that sees only this clone:" \
+            "DIMERELLO_WASM_BUILD_DIR must be inside $top." >&2
         exit 2
     fi
     [ -z "${DIMERELLO_WASM_BUILD_DIR:-}" ] ||
@@ -40,37 +38,9 @@ if [ "${VERSION_ID%%.*}" -lt 13 ] 2>/dev/null; then
             "$top/scripts/deps.sh" web-publish
         fi
     fi
-    inner_site=${DIMERELLO_WEB_DIR:-}
-    [ -z "$publish_outside" ] || inner_site=
-    # The clone appears in the root at its own path, so that paths printed inside hold
-    # outside too. The mounts are undone when the build ends, and are seen by nothing else
-    # where a mount namespace of their own can be made (not inside a chroot, where / is no
-    # mount point).
-    isolate=()
-    if unshare --mount --propagation private true 2>/dev/null; then
-        isolate=(unshare --mount --propagation private)
-    fi
-    "${isolate[@]}" bash -c '
-        set -e
-        root=$1 top=$2 inner_site=$3 page_only=$4
-        shift 4
-        mounts=("$root$top" "$root/dev/pts" "$root/dev" "$root/proc" "$root/sys")
-        unmount() {
-            for mount in "${mounts[@]}"; do umount --lazy "$mount" 2>/dev/null || true; done
-        }
-        unmount
-        trap unmount EXIT
-        mount --bind "$top" "$root$top"
-        mount --bind /dev "$root/dev"
-        mount --bind /dev/pts "$root/dev/pts"
-        mount -t proc proc "$root/proc"
-        mount -t sysfs sys "$root/sys"
-        cp /etc/resolv.conf "$root/etc/resolv.conf"
-        chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 \
-            PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-            DIMERELLO_WEB_DIR="$inner_site" DIMERELLO_WEB_PAGE_ONLY="$page_only" \
-            DIMERELLO_WASM_BUILD_DIR="${DIMERELLO_WASM_BUILD_DIR:-}" "$top/scripts/web.sh" "$@"' \
-        web-root "$root" "$top" "$inner_site" "${publish_outside:+1}" "$@"
+    export DIMERELLO_WASM_BUILD_DIR DIMERELLO_WEB_DIR
+    [ -z "$publish_outside" ] || { DIMERELLO_WEB_DIR=; export DIMERELLO_WEB_PAGE_ONLY=1; }
+    "$top/scripts/in-root.sh" 13 "$top/scripts/web.sh" "$@"
     # Put in place only when the page was made: with no --target, or with "--target web".
     targets=" $* "
     if [ -n "$publish_outside" ] && { [[ $targets != *" --target "* ]] ||
@@ -86,11 +56,12 @@ fi
 "$top/scripts/deps.sh" web
 qt=$("$top/scripts/web-qt.sh")
 . "$top/scripts/compiler-cache.sh"
+. "$top/scripts/source-date.sh"
 # Qt's configure and Qt's CMake files find Emscripten through EMSDK (see web-qt.sh).
 export EMSDK=${DIMERELLO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/dimerello}/emsdk
 
-# The build-time tools run here, so they are built for this machine, apart from the desktop
-# build: on Debian 12 this is the Debian 13 root, with a Qt of its own.
+# The build-time tools run here, in the Debian 13 root, so they are built with its own Qt,
+# apart from the desktop build.
 tools=$top/build-web-tools
 DIMERELLO_BUILD_DIR=$tools "$top/scripts/build.sh" --target record_picture --target make_icon \
     -DBUILD_TESTING=OFF

@@ -2,20 +2,24 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Qt for Windows (x86-64, static, release) once, from Debian's own source of the
 # same Qt version as this machine's, into a cache outside the clone that later runs reuse.
+# Runs in the Debian 13 root (scripts/windows.sh brings it there), where the cache is always
+# at the same place, so no path of the machine that builds reaches a program.
 # Prints the install prefix. Usage: windows-qt.sh
-# The cache is $DIMERELLO_CACHE (default ~/.cache/dimerello), keyed by Qt's version.
+# The cache is $DIMERELLO_CACHE (default ~/.cache/dimerello), keyed by Qt's version and by
+# this recipe: a change to this script or to the cross toolchain builds Qt again.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
 version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 upstream=${version%%+*}
+recipe=$(cat "$top/scripts/windows-qt.sh" "$top/cmake/mingw-w64-x86_64.cmake" | sha256sum | cut -c1-8)
 cache=${DIMERELLO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/dimerello}
-prefix=$cache/qt-$upstream-mingw64
+prefix=$cache/qt-$upstream-mingw64-$recipe
 if [ -f "$prefix/.complete" ]; then
     echo "$prefix"
     exit 0
 fi
-work=$cache/qt-$upstream-work
+work=$cache/qt-$upstream-mingw64-$recipe-work
 rm -rf "$work" "$prefix"
 mkdir -p "$work"
 
@@ -23,9 +27,8 @@ source_dir=$("$top/scripts/qt-source.sh" "$work")
 
 # Static, so that the program is one file; without the modules and features that Dimerello
 # does not use. Debian's source leaves out the Wintab header, whose licence allows no
-# changes, so there are no tablet events: a pen then acts as the mouse does. Qt 6.4's
-# Windows plugin does not compile with OpenGL off and dynamic OpenGL on. The same options
-# build Debian 12's Qt 6.4 and Debian 13's Qt 6.8.
+# changes, so there are no tablet events: a pen then acts as the mouse does. Qt's
+# Windows plugin does not compile with OpenGL off and dynamic OpenGL on.
 echo "Building Qt $upstream for Windows in $work (this takes a while)" >&2
 cmake -S "$source_dir" -B "$work/build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
@@ -40,4 +43,7 @@ cmake --build "$work/build" >&2
 cmake --install "$work/build" >&2
 touch "$prefix/.complete"
 rm -rf "$work"
+# Builds of earlier recipes are of no more use.
+find "$cache" -mindepth 1 -maxdepth 1 -name "qt-$upstream-mingw64-*" ! -name "qt-$upstream-mingw64-$recipe" \
+    -exec rm -rf {} +
 echo "$prefix"
