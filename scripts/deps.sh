@@ -17,8 +17,9 @@ test_packages=(xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick deskto
     xfwm4 dbus-daemon openbox weston qt6-wayland mutter xwayland python3 python3-gi gir1.2-atspi-2.0
     at-spi2-core lintian qt6-base-private-dev ccache python3-fonttools strace)
 # Building for Windows, in the Debian 13 root: the cross compiler, fetching Qt's source
-# through apt, the installer builder, and ccache, as the tests build in fresh folders.
-windows_packages=(g++-mingw-w64-x86-64-posix dpkg-dev wixl ccache)
+# through apt, the installer builder (wixl, with a clock set to the commit's date, and
+# msitools to set its package code), and ccache, as the tests build in fresh folders.
+windows_packages=(g++-mingw-w64-x86-64-posix dpkg-dev wixl msitools faketime ccache)
 # Testing it, on this machine: CTest, Wine on a virtual X server, driven with xdotool and
 # looked at with ImageMagick; msitools reads the installer back; the fonts that the suites
 # give Qt.
