@@ -8,12 +8,18 @@
 # reproducible builds vary to show that they do not matter). The umask is this one's.
 # The mounts are undone when it ends, and are seen by nothing else where a mount namespace
 # of its own can be made (not inside a chroot, where / is no mount point).
-# Usage: in-root.sh 12|13 COMMAND [ARGUMENTS...]   (COMMAND: a path in the clone)
+# Usage: in-root.sh [--root FOLDER] 12|13 COMMAND [ARGUMENTS...]   (COMMAND: a path in the
+# clone; --root: another root of that release, such as a copy of its bare one)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-release=${1:?usage: in-root.sh 12|13 COMMAND [ARGUMENTS...]}
+root=
+if [ "${1:-}" = --root ]; then
+    root=$2
+    shift 2
+fi
+release=${1:?usage: in-root.sh [--root FOLDER] 12|13 COMMAND [ARGUMENTS...]}
 shift
-root=$("$top/scripts/root.sh" "$release")
+[ -n "$root" ] || root=$("$top/scripts/root.sh" "$release")
 mkdir -p "$root$top"
 
 # What the root cannot find out by itself: it has no git to read the commit with.
