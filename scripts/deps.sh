@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building, running, packaging or testing Dimerello
 # needs, only those that are missing.
-# Usage: deps.sh run|test|windows|windows-test|web|web-publish|web-test
+# Usage: deps.sh run|test|windows|windows-test|web|web-publish|web-test|reproducible-test
 set -euo pipefail
 
 # Qt's translation tools compile the teacher's texts into the program.
@@ -42,6 +42,9 @@ web_test_packages=(chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 xv
     x11-xserver-utils imagemagick python3 python3-websocket python3-pil speech-dispatcher
     speech-dispatcher-espeak-ng ca-certificates)
 
+# Comparing two builds: diffoscope says what differs.
+reproducible_test_packages=(diffoscope-minimal git)
+
 case "${1:-run}" in
 run) wanted=("${run_packages[@]}" "${voice_packages[@]}") ;;
 test) wanted=("${run_packages[@]}" "${voice_packages[@]}" "${test_packages[@]}") ;;
@@ -50,7 +53,9 @@ windows-test) wanted=("${windows_test_packages[@]}") ;;
 web) wanted=("${run_packages[@]}" "${web_packages[@]}") ;;
 web-publish) wanted=("${web_publish_packages[@]}") ;;
 web-test) wanted=("${web_test_packages[@]}") ;;
-*) echo "usage: $0 run|test|windows|windows-test|web|web-publish|web-test" >&2; exit 2 ;;
+reproducible-test) wanted=("${run_packages[@]}" "${reproducible_test_packages[@]}") ;;
+*) echo "usage: $0 run|test|windows|windows-test|web|web-publish|web-test|reproducible-test" >&2
+    exit 2 ;;
 esac
 
 missing=()

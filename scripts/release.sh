@@ -64,22 +64,31 @@ dist=$top/dist
 work=$top/build-release
 rm -rf "$dist" "$work"
 mkdir -p "$dist" "$work"
+logs=$work/logs
+mkdir -p "$logs"
+# A step's own words go to its log, which is shown if it fails.
 step() { echo "== $*" >&2; }
+quietly() {
+    local log
+    log=$logs/$(printf '%02d' "$(find "$logs" -type f | wc -l)")-$(basename "$1").log
+    "$@" >"$log" 2>&1 || { cat "$log" >&2; echo "failed: $*" >&2; return 1; }
+}
 
 for release in 12 13; do
     step "The Debian $release package, built in a Debian $release root (the first time, the root is made and Qt's packages installed: minutes)"
-    "$top/scripts/in-root.sh" "$release" "$top/scripts/debian-package.sh" "$work/deb-$release" "${settings[@]}"
+    quietly "$top/scripts/in-root.sh" "$release" "$top/scripts/debian-package.sh" "$work/deb-$release" \
+        "${settings[@]}"
     cp "$work/deb-$release"/*.deb "$dist/"
 done
 version=$(cat "$top/build-deb-12/package-version.txt")
 
 step "The Windows program and installer, built in the Debian 13 root (the first time, Qt for Windows is built: 15 to 40 minutes)"
-DIMERELLO_WINDOWS_BUILD_DIR=$work/windows "$top/scripts/windows.sh" "${settings[@]}"
+DIMERELLO_WINDOWS_BUILD_DIR=$work/windows quietly "$top/scripts/windows.sh" "${settings[@]}"
 cp "$work/windows/Dimerello-$version-x64.msi" "$dist/"
 cp "$work/windows/dimerello.exe" "$dist/Dimerello-$version-x64-portable.exe"
 
 step "The web page, built in the Debian 13 root (the first time, Qt for the web is built: 20 to 40 minutes)"
-DIMERELLO_WASM_BUILD_DIR=$work/wasm DIMERELLO_WEB_DIR=$work/web "$top/scripts/web.sh" "${settings[@]}"
+DIMERELLO_WASM_BUILD_DIR=$work/wasm DIMERELLO_WEB_DIR=$work/web quietly "$top/scripts/web.sh" "${settings[@]}"
 /usr/bin/python3 "$top/packaging/web/zip_page.py" "$work/web" "$top/packaging/web/server" \
     "$dist/dimerello-$version-web.zip" "$SOURCE_DATE_EPOCH"
 
@@ -89,18 +98,21 @@ git -C "$top" -c safe.directory="$top" archive --format=tar --prefix="dimerello-
 
 step "The source of Qt as Debian 13 holds it, which the Windows program and the page carry, and the licences"
 mkdir -p "$dist/qt6-base" "$dist/licenses" "$dist/buildinfo"
-"$top/scripts/in-root.sh" 13 /bin/sh -c "'$top/scripts/qt-source.sh' '$work/qt-source' --download-only"
-cp "$work"/qt-source/qt6-base_* "$dist/qt6-base/"
+quietly "$top/scripts/in-root.sh" 13 "$top/scripts/qt-source.sh" "$work/qt-source" --download-only
+cp "$work"/qt-source/qt6-base_*.dsc "$work"/qt-source/qt6-base_*.tar.* "$dist/qt6-base/"
 # The page's Qt has fixes of its own, one patch each, applied over Debian's source.
-cp "$top"/scripts/web-qt-*.patch "$dist/qt6-base/"
-cp "$top"/LICENSES/* "$dist/licenses/"
+mkdir -p "$dist/qt6-base/web-patches"
+cp "$top"/scripts/web-qt-*.patch "$dist/qt6-base/web-patches/"
+# Dimerello's own; Qt's, which the Windows program and the page carry; the fonts' that
+# they carry; MinGW-w64's run-time libraries', which the Windows program carries.
+mkdir -p "$dist/licenses/dimerello" "$dist/licenses/qt6-base"
+cp "$top"/LICENSES/* "$dist/licenses/dimerello/"
+tar -xJf "$dist"/qt6-base/qt6-base_*.orig.tar.xz -C "$work" --wildcards '*/LICENSES/*'
+cp "$work"/qtbase-*/LICENSES/* "$dist/licenses/qt6-base/"
 root13=$("$top/scripts/root.sh" 13)
 for package in qt6-base-dev fonts-liberation2 mingw-w64-common gcc-mingw-w64-base; do
-    [ ! -f "$root13/usr/share/doc/$package/copyright" ] ||
-        cp "$root13/usr/share/doc/$package/copyright" "$dist/licenses/$package.copyright"
+    cp "$root13/usr/share/doc/$package/copyright" "$dist/licenses/$package.copyright"
 done
-tar -xJf "$dist"/qt6-base/qt6-base_*.orig.tar.xz -C "$work" --wildcards '*/LICENSES/*'
-cp "$work"/qtbase-*/LICENSES/* "$dist/licenses/"
 
 step "What each root was made from"
 for release in 12 13; do

@@ -54,11 +54,14 @@ if [ "${DIMERELLO_ROOT:-}" != 13 ]; then
 fi
 
 "$top/scripts/deps.sh" web
-qt=$("$top/scripts/web-qt.sh")
+# One build of Qt at a time: a second waits for the first's, then uses it.
+cache=${DIMERELLO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/dimerello}
+mkdir -p "$cache"
+qt=$(flock "$cache/qt-wasm.lock" "$top/scripts/web-qt.sh")
 . "$top/scripts/compiler-cache.sh"
 . "$top/scripts/source-date.sh"
 # Qt's configure and Qt's CMake files find Emscripten through EMSDK (see web-qt.sh).
-export EMSDK=${DIMERELLO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/dimerello}/emsdk
+export EMSDK=$cache/emsdk
 
 # The build-time tools run here, in the Debian 13 root, so they are built with its own Qt,
 # apart from the desktop build.
