@@ -41,6 +41,11 @@ web_publish_packages=(python3)
 web_test_packages=(chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 xvfb xdotool
     x11-xserver-utils imagemagick python3 python3-websocket python3-pil speech-dispatcher
     speech-dispatcher-espeak-ng ca-certificates)
+# The sample server settings of packaging/web/server/, tried on private instances of the
+# servers that schools host the page with (Debian's own services, which installing them may
+# start, are left alone): Apache, and nginx with Debian's brotli module; Python's brotli
+# decodes what they send.
+web_server_test_packages=(apache2 nginx libnginx-mod-http-brotli-static python3-brotli)
 
 # Comparing two builds: diffoscope says what differs.
 reproducible_test_packages=(diffoscope-minimal git)
@@ -52,7 +57,7 @@ windows) wanted=("${run_packages[@]}" "${windows_packages[@]}") ;;
 windows-test) wanted=("${windows_test_packages[@]}") ;;
 web) wanted=("${run_packages[@]}" "${web_packages[@]}") ;;
 web-publish) wanted=("${web_publish_packages[@]}") ;;
-web-test) wanted=("${web_test_packages[@]}") ;;
+web-test) wanted=("${web_test_packages[@]}" "${web_server_test_packages[@]}") ;;
 reproducible-test) wanted=("${run_packages[@]}" "${reproducible_test_packages[@]}") ;;
 *) echo "usage: $0 run|test|windows|windows-test|web|web-publish|web-test|reproducible-test" >&2
     exit 2 ;;
