@@ -3,10 +3,13 @@
 # Builds the web page (scripts/web.sh), and beside it the bench's bare window as another
 # build's page for the update tests, and drives the page as a learner would, served from
 # 127.0.0.1, in each browser engine: Debian's headless Chromium and Firefox ESR, and
-# WebKitGTK (the engine of Safari) on a virtual X screen. Screenshots go to
-# build-web-test/ENGINE/.
+# WebKitGTK (the engine of Safari) on a virtual X screen. The sample server settings of
+# packaging/web/server/ are tried on private instances of Apache and nginx: what they send
+# (tests/web/server_test.py), and the page's paths in Chromium served by each. Screenshots
+# go to build-web-test/ENGINE/ (chromium-apache/, chromium-nginx/ for those).
 # Usage: web-test.sh [unittest arguments, such as a test's name]
-# (the engines are $DIMERELLO_WEB_ENGINES if set: "chromium firefox webkit" by default)
+# (the engines are $DIMERELLO_WEB_ENGINES if set: "chromium firefox webkit" by default; the
+# servers $DIMERELLO_WEB_SERVERS: "apache nginx" by default, "" for none)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/web.sh" --target web --target web_bare_window -DDIMERELLO_WERROR=ON \
@@ -24,8 +27,9 @@ rm -rf "$artefacts"
 mkdir -p "$artefacts"
 run() {
     # Debian's own Python, which has the packages above, whatever else is first on the PATH.
-    /usr/bin/python3 "$top/tests/web/test_page.py" "$1" "$site" "$other" "$artefacts/$1" \
-        "${@:2}" >"$artefacts/$1.log" 2>&1
+    # The run's name, its engine, then the unittest arguments.
+    /usr/bin/python3 "$top/tests/web/test_page.py" "$2" "$site" "$other" "$artefacts/$1" \
+        "${@:3}" >"$artefacts/$1.log" 2>&1
 }
 failed=()
 report() {
@@ -34,15 +38,32 @@ report() {
     [ "$2" -eq 0 ] || failed+=("$1")
 }
 engines=(${DIMERELLO_WEB_ENGINES:-chromium firefox webkit})
+servers=(${DIMERELLO_WEB_SERVERS-apache nginx})
+names=()
 runs=()
 for engine in "${engines[@]}"; do
-    run "$engine" "$@" &
+    run "$engine" "$engine" "$@" &
     runs+=($!)
+    names+=("$engine")
 done
-for i in "${!engines[@]}"; do
+if [ ${#servers[@]} -gt 0 ]; then
+    # Its classes are named for the servers: Apache, Nginx.
+    /usr/bin/python3 "$top/tests/web/server_test.py" "$site" "${servers[@]^}" \
+        >"$artefacts/servers.log" 2>&1 &
+    runs+=($!)
+    names+=(servers)
+    if [[ " ${engines[*]} " == *" chromium "* ]]; then
+        for server in "${servers[@]}"; do
+            DIMERELLO_WEB_SERVER=$server run "chromium-$server" chromium "$@" &
+            runs+=($!)
+            names+=("chromium-$server")
+        done
+    fi
+fi
+for i in "${!names[@]}"; do
     status=0
     wait "${runs[$i]}" || status=$?
-    report "${engines[$i]}" "$status"
+    report "${names[$i]}" "$status"
 done
 if [ ${#failed[@]} -gt 0 ]; then
     echo "The web page failed in: ${failed[*]}" >&2

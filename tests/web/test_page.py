@@ -7,7 +7,9 @@ engine, as far as its driver can go: chromium, firefox or webkit (WebKitGTK).
 
 Usage: test_page.py ENGINE SITE_DIR OTHER_SITE_DIR ARTEFACTS_DIR [unittest arguments...]
 (OTHER_SITE_DIR holds another build's page, which replaces this one on the server in the
-update tests.)
+update tests.) With DIMERELLO_WEB_SERVER=apache or nginx, the page is served as a school
+serves it, by a private instance of that server with the sample settings of
+packaging/web/server/, but in the update tests, which need the tests' own server.
 """
 import importlib
 import json
@@ -23,6 +25,7 @@ import time
 import unittest
 
 from browser import BrowserCrashed, Server, wait_for
+import web_servers
 
 ENGINE = sys.argv[1]
 Browser = importlib.import_module(ENGINE).Browser
@@ -37,6 +40,7 @@ LABELS = {  # term: (x, y, width, height)
     "2 Addendo": (192, 256, 105, 13),
     "Somma o totale": (128, 352, 89, 13),
 }
+SERVED_BY = os.environ.get("DIMERELLO_WEB_SERVER")
 BUTTONS = {"Nuovo": (233, 2, 81, 24), "Stop": (314, 2, 75, 24), "Chiudi": (389, 2, 59, 24),
            "Informazioni": (448, 2, 153, 24)}
 
@@ -91,6 +95,11 @@ HOLES = """(() => {
       return { title: name ? name.textContent : null, count, first };
     });
 })()"""
+
+
+def page_server(site):
+    """A server of the page in site, on 127.0.0.1 until stopped."""
+    return web_servers.SERVERS[SERVED_BY](site) if SERVED_BY else Server(site)
 
 
 def needs(*abilities):
@@ -168,7 +177,7 @@ class PageTest(AgainAfterACrash):
 
     @classmethod
     def setUpClass(cls):
-        cls.server = Server(SITE)
+        cls.server = page_server(SITE)
         cls.browser = Browser()
 
     @classmethod
@@ -787,7 +796,7 @@ class Windows(PageTest):
 class Offline(PageTest):
     def test_second_visit_without_network(self):
         # A server of its own, to be stopped.
-        server = Server(SITE)
+        server = page_server(SITE)
         try:
             self.browser.open(server.url)
             self.wait_for_window("Dimerello")
@@ -1057,6 +1066,7 @@ NEWEST_WHOLE = """(async () => {
 
 
 @needs("service-worker")
+@unittest.skipIf(SERVED_BY, "the update tests change what the tests' own server sends")
 class Visits(AgainAfterACrash):
     """A tablet that has opened the page, on a school's plain static server, as its network
     comes and goes."""
@@ -1407,7 +1417,7 @@ class Loading(AgainAfterACrash):
 
     @needs("network")
     def test_progress(self):
-        server = Server(SITE)
+        server = page_server(SITE)
         try:
             # At 2 MB/s the download takes a few seconds, and the page shows it arrive.
             self.browser.page("Network.emulateNetworkConditions", offline=False, latency=20,
@@ -1432,7 +1442,7 @@ class Loading(AgainAfterACrash):
     def test_kept_for_good(self):
         # Once the program runs, the page asks to keep its stores for good where the browser
         # decides alone, and not in Firefox, which would ask the child.
-        server = Server(SITE)
+        server = page_server(SITE)
         added = self.browser.add_script_on_new_document("""window.persistAsked = 0;
             if (navigator.storage) {
               const persist = navigator.storage.persist.bind(navigator.storage);
@@ -1469,7 +1479,7 @@ class Loading(AgainAfterACrash):
                 shutil.copytree(SITE, folder, dirs_exist_ok=True)
                 for file in folder.glob(f"{missing}*") if missing else ():
                     file.unlink()
-                server = Server(folder)
+                server = page_server(folder)
                 added = None
                 try:
                     if script:
