@@ -9,12 +9,17 @@
 // the visible frame is the compositor's (DWMWA_EXTENDED_FRAME_BOUNDS), and an icon is 1 where
 // the window was given one of that size (WM_GETICON), which Windows then draws in its caption
 // and task bar, 0 where not, "?" where its process did not answer. With the argument
-// "clipboard" it prints the text on the clipboard instead, and empties the clipboard.
+// "clipboard" it prints the text on the clipboard instead, and empties the clipboard. With
+// "voice" and a voice's token, it prints what Windows' speech (SAPI) answers when told to take
+// that voice and then to say a word with it, as the program tells it:
+//   voice|<SetVoice's result hex>|<Speak's result hex, empty where the voice was not taken>
+#define COBJMACROS
 #include <windows.h>
 
 #include <dwmapi.h>
 #include <fcntl.h>
 #include <io.h>
+#include <sapi.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -115,6 +120,33 @@ static int printClipboard(void)
     return text ? 0 : 1;
 }
 
+static int printVoice(const char *tokenId)
+{
+    wchar_t id[512];
+    if (!MultiByteToWideChar(CP_UTF8, 0, tokenId, -1, id, ARRAYSIZE(id))
+        || FAILED(CoInitialize(NULL)))
+        return 1;
+    ISpObjectToken *token = NULL;
+    ISpVoice *voice = NULL;
+    if (FAILED(CoCreateInstance(&CLSID_SpObjectToken, NULL, CLSCTX_ALL, &IID_ISpObjectToken,
+                                (void **)&token))
+        || FAILED(ISpObjectToken_SetId(token, NULL, id, FALSE))
+        || FAILED(CoCreateInstance(&CLSID_SpVoice, NULL, CLSCTX_ALL, &IID_ISpVoice,
+                                   (void **)&voice)))
+        return 1;
+    const HRESULT taken = ISpVoice_SetVoice(voice, token);
+    printf("voice|%08lx|", (unsigned long)taken);
+    if (SUCCEEDED(taken)) {
+        const DWORD flags = SPF_ASYNC | SPF_PURGEBEFORESPEAK | SPF_IS_NOT_XML;
+        printf("%08lx", (unsigned long)ISpVoice_Speak(voice, L"uno", flags, NULL));
+    }
+    fputs("\n", stdout);
+    ISpVoice_Release(voice);
+    ISpObjectToken_Release(token);
+    CoUninitialize();
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     // Rectangles in the screen's own pixels, as a program that follows the display's scale
@@ -124,6 +156,8 @@ int main(int argc, char **argv)
     _setmode(_fileno(stdout), _O_BINARY);
     if (argc > 1 && strcmp(argv[1], "clipboard") == 0)
         return printClipboard();
+    if (argc > 2 && strcmp(argv[1], "voice") == 0)
+        return printVoice(argv[2]);
     // The queue that the windows' answers come to.
     MSG none;
     PeekMessageW(&none, NULL, WM_USER, WM_USER, PM_NOREMOVE);

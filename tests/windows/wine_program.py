@@ -127,6 +127,23 @@ def clipboard():
     return run("wine", str(WINDOW_INFO), "clipboard", check=False)
 
 
+def speech_answers(token):
+    """What Windows' speech answers when told to take the voice of that token (SetVoice) and
+    then to say a word with it (Speak), as the program tells it: the two results, Speak's
+    None where the voice was not taken; None where it did not answer. It does not raise: it
+    is asked amid a set-up whose changes to the voice lists are undone only once the set-up
+    has ended."""
+    fields = run("wine", str(WINDOW_INFO), "voice", token, check=False).strip().split("|")
+    if len(fields) != 3 or fields[0] != "voice":
+        return None
+    return int(fields[1], 16), int(fields[2], 16) if fields[2] else None
+
+
+def failed(result):
+    """Whether a result that Windows gives (an HRESULT) says that the call failed."""
+    return result is not None and bool(result & 0x80000000)
+
+
 def set_prefix(log_pixels, dark=False):
     """A virtual desktop for every program of the prefix, at a display scale, with the
     programs' light or dark scheme of Windows' settings."""
@@ -466,8 +483,10 @@ SAPI_VOICES = r"HKLM\SOFTWARE\Microsoft\Speech\Voices\Tokens"
 class VoiceAddedInSettings(ProgramTest):
     """An Italian voice added in Windows' Settings, which lists it among Windows' newer
     voices (OneCore's) and not in SAPI's own list, here left empty: the program finds it.
-    Wine can neither take nor speak with it, so the teacher is told that, and not that
-    Windows has no Italian voice."""
+    Wine cannot speak with it, so the teacher is told at which step Windows' speech failed,
+    and not that Windows has no Italian voice: Debian 12's Wine 8 cannot take a voice at
+    all; Debian 13's Wine 10 takes it, then finds no engine to speak with, as the voice
+    names none."""
     arguments = ("--voce",)
 
     @classmethod
@@ -483,6 +502,7 @@ class VoiceAddedInSettings(ProgramTest):
         for name, value in (("Language", "410"), ("Name", "Microsoft Elsa"),
                             ("Gender", "Female")):
             settled("wine", "reg", "add", voice + r"\Attributes", "/v", name, "/d", value, "/f")
+        cls.answers = speech_answers(voice.replace("HKLM", "HKEY_LOCAL_MACHINE", 1))
         run("wineserver", "-k", check=False)
         run("wineserver", "-w", check=False)
 
@@ -497,11 +517,25 @@ class VoiceAddedInSettings(ProgramTest):
         run("wineserver", "-w", check=False)
 
     def test_found_in_the_newer_list(self):
-        reason = self.silence_reason()
-        self.assertNotIn("has no Italian voice", reason)
-        self.assertIn("Italian voice", reason)
+        # Judged by what this Wine's speech answers when asked directly.
+        self.assertIsNotNone(self.answers, "Windows' speech did not say what it does")
+        taken, spoken = self.answers
+        if failed(taken):
+            step, result = "could not take its Italian voice", taken
+        elif failed(spoken):
+            step, result = "did not speak", spoken
+        else:
+            step = result = None
+        if step:
+            reason = self.silence_reason()
+            self.assertNotIn("has no Italian voice", reason)
+            self.assertIn(step, reason)
+            self.assertIn(f"(error 0x{result:08x})", reason)
         self.answer(50, 158, "decina")
         self.assertEqual(self.message(), "Esatto")
+        if not step:
+            # A speech that speaks with the voice leaves the teacher nothing to be told.
+            self.assertNotIn("Dimerello:", self.errors())
 
 
 class ExerciseWithWindowsDark(ProgramTest):
