@@ -56,6 +56,10 @@ if [ -n "$(git -C "$top" -c safe.directory="$top" status --porcelain --untracked
     exit 1
 fi
 
+# Never through the compiler cache: ccache rewrites the sources' paths relative to the clone
+# when it compiles (for its hits across clones) and leaves them whole when it does not, and
+# the debug information's file names, so the package's build ID, would depend on which.
+export CCACHE_DISABLE=1
 settings=(-DDIMERELLO_AUTHOR_NAME="$author" -DDIMERELLO_AUTHOR_FIRST_NAME="$first_name"
     -DDIMERELLO_HOME_PAGE="$home_page" -DDIMERELLO_EMAIL="$email")
 . "$top/scripts/source-date.sh"
