@@ -47,8 +47,9 @@ web_test_packages=(chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 xv
 # decodes what they send.
 web_server_test_packages=(apache2 nginx libnginx-mod-http-brotli-static python3-brotli)
 
-# Comparing two builds: diffoscope says what differs.
-reproducible_test_packages=(diffoscope-minimal git)
+# Comparing two builds: diffoscope says what differs; reprotest varies a build as Debian's
+# checker does, with faketime for the clock and disorderfs for the order of files.
+reproducible_test_packages=(diffoscope-minimal git reprotest faketime disorderfs fuse3)
 
 case "${1:-run}" in
 run) wanted=("${run_packages[@]}" "${voice_packages[@]}") ;;

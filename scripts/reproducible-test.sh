@@ -5,12 +5,15 @@
 # it), with another umask, time zone, language and home folder, and without the compiler
 # cache, a few minutes apart. On a difference it prints diffoscope's account of it.
 # The parts: deb (this machine's Debian package), page (the web page), windows (the
-# portable program and the installer). As root, for the build roots of page and windows.
-# Usage: reproducible-test.sh [deb] [page] [windows]   (all three by default)
+# portable program and the installer), and reprotest: Debian's own checker on the package
+# build, with every variation it has but the builder's user, which it cannot vary here (its
+# "sudo -h localhost" is refused by Debian 12's and 13's sudo). As root, for the build
+# roots of page and windows.
+# Usage: reproducible-test.sh [deb] [page] [windows] [reprotest]   (all by default)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 parts=("$@")
-[ ${#parts[@]} -gt 0 ] || parts=(deb page windows)
+[ ${#parts[@]} -gt 0 ] || parts=(deb page windows reprotest)
 "$top/scripts/deps.sh" reproducible-test
 
 work=$(mktemp -d)
@@ -54,8 +57,31 @@ builder() {
     fi >"$work/$which-$part.log" 2>&1 || { cat "$work/$which-$part.log"; return 1; }
 }
 
+# reprotest builds twice in copies of a clone, the second with the time, the folder and its
+# order of files, the kernel, the processors, the host name, the home, the language, the
+# PATH, the time zone, the umask and the environment varied, and compares with diffoscope.
+debian_checker() {
+    local variations=+all,-user_group
+    # Shuffling a folder's order needs FUSE.
+    [ -e /dev/fuse ] || { variations+=,-fileordering; echo "no FUSE here: the order of files is not varied"; }
+    (cd "$first" && reprotest --min-cpus="$(nproc)" --store-dir="$work/reprotest" \
+        --vary="$variations" \
+        'CCACHE_DISABLE=1 DIMERELLO_BUILD_DIR=$PWD/build-reprotest scripts/build.sh -DBUILD_TESTING=OFF && cd build-reprotest && cpack -G DEB -B "$PWD/package" >/dev/null && mkdir -p ../reprotest-out && cp package/*.deb ../reprotest-out/' \
+        'reprotest-out/*.deb') >"$work/reprotest.log" 2>&1
+}
+
 failed=()
 for part in "${parts[@]}"; do
+    if [ "$part" = reprotest ]; then
+        echo "== reprotest: the package build, varied"
+        if debian_checker; then
+            grep -E '^Reproduction successful|^[0-9a-f]{64} ' "$work/reprotest.log"
+        else
+            grep -v '^\[' "$work/reprotest.log"
+            failed+=(reprotest)
+        fi
+        continue
+    fi
     echo "== $part: building twice"
     builder first "$part"
     builder second "$part"
