@@ -30,7 +30,7 @@ for file in usr/bin/dimerello \
     "usr/share/icons/hicolor/32x32/apps/$app_id.png" \
     "usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
     usr/share/doc/dimerello/copyright \
-    usr/share/doc/dimerello/changelog.gz \
+    usr/share/doc/dimerello/changelog.Debian.gz \
     usr/share/man/man1/dimerello.1.gz \
     usr/share/man/it/man1/dimerello.1.gz; do
     [ -f "$work/root/$file" ] || { echo "missing from the package: $file"; exit 1; }
