@@ -135,10 +135,12 @@ cmake -DPROJECT_SOURCE_DIR="$top" \
     -DDEB12="$deb12" -DDEB13="$deb13" -DEXE="Dimerello-$version-x64-portable.exe" \
     -DMSI="Dimerello-$version-x64.msi" -DZIP="dimerello-$version-web.zip" \
     -DSOURCE="dimerello-$version.tar.xz" -DOUT="$dist/$note" -P "$top/packaging/ReleaseNote.cmake"
-find "$dist" -exec touch --no-dereference --date="@$SOURCE_DATE_EPOCH" {} +
-chmod -R u=rwX,go=rX "$dist"
 (cd "$dist" && find . -type f ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort |
     xargs -d '\n' sha256sum >SHA256SUMS)
+# Readable by everyone whatever the builder's umask, and dated by the commit, as they are
+# put on a download server.
+find "$dist" -exec touch --no-dereference --date="@$SOURCE_DATE_EPOCH" {} +
+chmod -R u=rwX,go=rX "$dist"
 
 for release in 12 13; do
     step "Trying the Debian $release package with apt on a brand-new Debian $release root"
