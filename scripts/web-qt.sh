@@ -32,6 +32,11 @@ echo "EMSCRIPTEN_ROOT = 'emscripten'" >"$emsdk/.emscripten"
 export EMSDK=$emsdk
 
 source_dir=$("$here/qt-source.sh" "$work")
+# Qt's own resources are dated as Debian dates its build of this source, by its newest
+# changelog entry, not by the commit that first needed this Qt: the same Qt, byte for
+# byte, whichever build makes it.
+SOURCE_DATE_EPOCH=$(dpkg-parsechangelog --file "$source_dir/debian/changelog" --show-field Timestamp)
+export SOURCE_DATE_EPOCH
 for fix in "${patches[@]}"; do
     patch --directory="$source_dir" --strip=1 --forward <"$fix" >&2
 done

@@ -24,6 +24,11 @@ rm -rf "$work" "$prefix"
 mkdir -p "$work"
 
 source_dir=$("$top/scripts/qt-source.sh" "$work")
+# Qt's own resources are dated as Debian dates its build of this source, by its newest
+# changelog entry, not by the commit that first needed this Qt: the same Qt, byte for
+# byte, whichever build makes it.
+SOURCE_DATE_EPOCH=$(dpkg-parsechangelog --file "$source_dir/debian/changelog" --show-field Timestamp)
+export SOURCE_DATE_EPOCH
 
 # Static, so that the program is one file; without the modules and features that Dimerello
 # does not use. Debian's source leaves out the Wintab header, whose licence allows no
