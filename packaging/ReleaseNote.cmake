@@ -4,17 +4,19 @@
 # Usage: cmake -DPROJECT_SOURCE_DIR= -DPROJECT_VERSION= -DPACKAGE_VERSION= -DCOMMIT=
 #   -DDOWNLOAD= -DDEB12= -DDEB13= -DEXE= -DMSI= -DZIP= -DSOURCE= -DOUT= -P ReleaseNote.cmake
 # (the date is SOURCE_DATE_EPOCH's, the commit's)
-include(${CMAKE_CURRENT_LIST_DIR}/../cmake/News.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/PackageTexts.cmake)
 news_read(NEWS)
 string(TIMESTAMP day "%Y-%m-%d" UTC)
 
 set(it "")
 foreach(item IN LISTS NEWS_${PROJECT_VERSION}_IT)
-    string(APPEND it "- ${item}\n")
+    wrap_text(lines "${item}" "- " "  ")
+    string(APPEND it "${lines}")
 endforeach()
 set(en "")
 foreach(item IN LISTS NEWS_${PROJECT_VERSION}_EN)
-    string(APPEND en "- ${item}\n")
+    wrap_text(lines "${item}" "- " "  ")
+    string(APPEND en "${lines}")
 endforeach()
 
 file(WRITE ${OUT} "Dimerello ${PACKAGE_VERSION} (${day})
