@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package for this machine's Debian release, against its own Qt, in
-# build-deb-<release>/ and puts it in a folder. The release runs it in a build root of each
-# release (scripts/release.sh).
+# build-deb-<release>/ (or $DIMERELLO_BUILD_DIR) and puts it in a folder. The release runs
+# it in a build root of each release (scripts/release.sh), in a new build folder.
 # Usage: debian-package.sh FOLDER [cmake configure arguments...]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:?usage: debian-package.sh FOLDER [cmake configure arguments...]}
 shift
 . /etc/os-release
-build=$top/build-deb-${VERSION_ID%%.*}
+build=${DIMERELLO_BUILD_DIR:-$top/build-deb-${VERSION_ID%%.*}}
 DIMERELLO_BUILD_DIR=$build "$top/scripts/build.sh" -DBUILD_TESTING=OFF "$@"
 rm -rf "$build/package"
 (cd "$build" && cpack -G DEB -B "$build/package" >/dev/null)

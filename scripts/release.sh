@@ -72,6 +72,8 @@ logs=$work/logs
 mkdir -p "$logs"
 # A step's own words go to its log, which is shown if it fails.
 step() { echo "== $*" >&2; }
+# Every build of the release is made in a new folder under build-release/: a build folder
+# made at another commit keeps that commit's dates in what it does not build again.
 quietly() {
     local log
     log=$logs/$(printf '%02d' "$(find "$logs" -type f | wc -l)")-$(basename "$1").log
@@ -80,11 +82,11 @@ quietly() {
 
 for release in 12 13; do
     step "The Debian $release package, built in a Debian $release root (the first time, the root is made and Qt's packages installed: minutes)"
-    quietly "$top/scripts/in-root.sh" "$release" "$top/scripts/debian-package.sh" "$work/deb-$release" \
-        "${settings[@]}"
+    DIMERELLO_BUILD_DIR=$work/deb-build-$release quietly "$top/scripts/in-root.sh" "$release" \
+        "$top/scripts/debian-package.sh" "$work/deb-$release" "${settings[@]}"
     cp "$work/deb-$release"/*.deb "$dist/"
 done
-version=$(cat "$top/build-deb-12/package-version.txt")
+version=$(cat "$work/deb-build-12/package-version.txt")
 
 step "The Windows program and installer, built in the Debian 13 root (the first time, Qt for Windows is built: 15 to 40 minutes)"
 DIMERELLO_WINDOWS_BUILD_DIR=$work/windows quietly "$top/scripts/windows.sh" "${settings[@]}"
