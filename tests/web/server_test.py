@@ -19,20 +19,14 @@ from email.utils import parsedate_to_datetime
 
 import brotli
 
+import browser
 import web_servers
 
 SITE = pathlib.Path(sys.argv[1]).resolve() if len(sys.argv) > 1 else None
 YEAR = 365 * 24 * 3600
 FINGERPRINTED = re.compile(r"(dimerello|qtloader)-[0-9a-f]{16}\.(wasm|js)")
-TYPES = {
-    ".html": "text/html; charset=utf-8",
-    ".js": "text/javascript; charset=utf-8",
-    ".wasm": "application/wasm",
-    ".webmanifest": "application/manifest+json",
-    ".svg": "image/svg+xml",
-    ".png": "image/png",
-    ".txt": "text/plain; charset=utf-8",
-}
+# The types a server must send are those the tests' own server sends.
+TYPES = browser.MEDIA_TYPES
 # What a browser says it takes, and which of a file's copies it is sent.
 ACCEPTED = {
     "chromium": ("gzip, deflate, br, zstd", "br"),
