@@ -63,7 +63,10 @@ export CCACHE_DISABLE=1
 settings=(-DDIMERELLO_AUTHOR_NAME="$author" -DDIMERELLO_AUTHOR_FIRST_NAME="$first_name"
     -DDIMERELLO_HOME_PAGE="$home_page" -DDIMERELLO_EMAIL="$email")
 . "$top/scripts/source-date.sh"
-commit=$("$top/scripts/commit.sh" | cut -d ' ' -f 1)
+# Every step builds this commit, even if another is made in the clone meanwhile.
+DIMERELLO_SOURCE_COMMIT=$("$top/scripts/commit.sh")
+export DIMERELLO_SOURCE_COMMIT
+commit=${DIMERELLO_SOURCE_COMMIT%% *}
 dist=$top/dist
 work=$top/build-release
 rm -rf "$dist" "$work"
@@ -99,7 +102,7 @@ DIMERELLO_WASM_BUILD_DIR=$work/wasm DIMERELLO_WEB_DIR=$work/web quietly "$top/sc
     "$dist/dimerello-$version-web.zip" "$SOURCE_DATE_EPOCH"
 
 step "The source"
-git -C "$top" -c safe.directory="$top" archive --format=tar --prefix="dimerello-$version/" HEAD |
+git -C "$top" -c safe.directory="$top" archive --format=tar --prefix="dimerello-$version/" "$commit" |
     xz -9 --threads=1 >"$dist/dimerello-$version.tar.xz"
 
 step "The source of Qt as Debian 13 holds it, which the Windows program and the page carry, and the licences"
