@@ -21,10 +21,10 @@ test_packages=(xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick deskto
 # msitools to set its package code), and ccache, as the tests build in fresh folders.
 windows_packages=(g++-mingw-w64-x86-64-posix dpkg-dev wixl msitools faketime ccache)
 # Testing it, on this machine: CTest, Wine on a virtual X server, driven with xdotool and
-# looked at with ImageMagick; msitools reads the installer back; the fonts that the suites
-# give Qt.
+# looked at with ImageMagick; msitools reads the installer back and MinGW's objdump the
+# program's imports; the fonts that the suites give Qt.
 windows_test_packages=(cmake wine wine64 xvfb xauth xdotool x11-xserver-utils imagemagick python3
-    msitools fonts-liberation2)
+    msitools binutils-mingw-w64-x86-64 fonts-liberation2)
 # Building for the web, on Debian 13 (in a Debian 13 root on Debian 12): Emscripten, Qt's
 # source through apt and patch, the fonts the page carries and fontTools to cut them, brotli
 # for the compressed copies, and ccache, with which a new build folder compiles only what
