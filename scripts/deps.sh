@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building, running, packaging or testing Dimerello
 # needs, only those that are missing.
-# Usage: deps.sh run|test|windows|windows-test|web|web-publish|web-test|reproducible-test
+# Usage: deps.sh run|test|windows|windows-test|web|web-publish|web-test|release|reproducible-test
 set -euo pipefail
 
 # Qt's translation tools compile the teacher's texts into the program.
@@ -47,6 +47,9 @@ web_test_packages=(chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 xv
 # decodes what they send.
 web_server_test_packages=(apache2 nginx libnginx-mod-http-brotli-static python3-brotli)
 
+# Making a release, on this machine (the builds run in roots): the roots, the .zip of the
+# page, the source archive and the release note.
+release_packages=(debootstrap python3 git xz-utils cmake)
 # Comparing two builds: diffoscope says what differs; reprotest varies a build as Debian's
 # checker does, with faketime for the clock and disorderfs for the order of files.
 reproducible_test_packages=(diffoscope-minimal git reprotest faketime disorderfs fuse3)
@@ -59,8 +62,9 @@ windows-test) wanted=("${windows_test_packages[@]}") ;;
 web) wanted=("${run_packages[@]}" "${web_packages[@]}") ;;
 web-publish) wanted=("${web_publish_packages[@]}") ;;
 web-test) wanted=("${web_test_packages[@]}" "${web_server_test_packages[@]}") ;;
+release) wanted=("${release_packages[@]}") ;;
 reproducible-test) wanted=("${run_packages[@]}" "${reproducible_test_packages[@]}") ;;
-*) echo "usage: $0 run|test|windows|windows-test|web|web-publish|web-test|reproducible-test" >&2
+*) echo "usage: $0 run|test|windows|windows-test|web|web-publish|web-test|release|reproducible-test" >&2
     exit 2 ;;
 esac
 

@@ -33,6 +33,8 @@ if [ "$(id -u)" -ne 0 ]; then
     exec sudo --preserve-env=DIMERELLO_AUTHOR_NAME,DIMERELLO_AUTHOR_FIRST_NAME,DIMERELLO_HOME_PAGE,DIMERELLO_EMAIL,DIMERELLO_DOWNLOAD,DIMERELLO_CACHE,SOURCE_DATE_EPOCH "$0" "$@"
 fi
 
+"$top/scripts/deps.sh" release
+
 author=${DIMERELLO_AUTHOR_NAME:-Progetto Dimerello}
 first_name=${DIMERELLO_AUTHOR_FIRST_NAME:-Dimerello}
 home_page=${DIMERELLO_HOME_PAGE:-https://dimerello.invalid/}
