@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building, running, packaging or testing Dimerello
 # needs, only those that are missing.
-# Usage: deps.sh run|test|windows|windows-test|web|web-publish|web-test|release|reproducible-test
+# Usage: deps.sh run|test|windows|windows-test|web|web-publish|web-test|debian-package|release|reproducible-test
 set -euo pipefail
 
 # Qt's translation tools compile the teacher's texts into the program.
@@ -47,6 +47,8 @@ web_test_packages=(chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 xv
 # decodes what they send.
 web_server_test_packages=(apache2 nginx libnginx-mod-http-brotli-static python3-brotli)
 
+# Packaging for a Debian release, in its root: Debian's own checker judges the package.
+debian_package_packages=(lintian)
 # Making a release, on this machine (the builds run in roots): the roots, the .zip of the
 # page, the source archive and the release note.
 release_packages=(debootstrap python3 git xz-utils cmake)
@@ -62,9 +64,10 @@ windows-test) wanted=("${windows_test_packages[@]}") ;;
 web) wanted=("${run_packages[@]}" "${web_packages[@]}") ;;
 web-publish) wanted=("${web_publish_packages[@]}") ;;
 web-test) wanted=("${web_test_packages[@]}" "${web_server_test_packages[@]}") ;;
+debian-package) wanted=("${run_packages[@]}" "${debian_package_packages[@]}") ;;
 release) wanted=("${release_packages[@]}") ;;
 reproducible-test) wanted=("${run_packages[@]}" "${reproducible_test_packages[@]}") ;;
-*) echo "usage: $0 run|test|windows|windows-test|web|web-publish|web-test|release|reproducible-test" >&2
+*) echo "usage: $0 run|test|windows|windows-test|web|web-publish|web-test|debian-package|release|reproducible-test" >&2
     exit 2 ;;
 esac
 
