@@ -70,15 +70,15 @@ DIMERELLO_SOURCE_COMMIT=$("$top/scripts/commit.sh")
 export DIMERELLO_SOURCE_COMMIT
 commit=${DIMERELLO_SOURCE_COMMIT%% *}
 dist=$top/dist
+# Every build of the release is made in a new folder under build-release/: a build folder
+# made at another commit keeps that commit's dates in what it does not build again.
 work=$top/build-release
 rm -rf "$dist" "$work"
 mkdir -p "$dist" "$work"
 logs=$work/logs
 mkdir -p "$logs"
-# A step's own words go to its log, which is shown if it fails.
 step() { echo "== $*" >&2; }
-# Every build of the release is made in a new folder under build-release/: a build folder
-# made at another commit keeps that commit's dates in what it does not build again.
+# A step's own words go to its log, which is shown if it fails.
 quietly() {
     local log
     log=$logs/$(printf '%02d' "$(find "$logs" -type f | wc -l)")-$(basename "$1").log
