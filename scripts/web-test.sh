@@ -52,9 +52,16 @@ if [ ${#servers[@]} -gt 0 ]; then
         >"$artefacts/servers.log" 2>&1 &
     runs+=($!)
     names+=(servers)
+    # The learner's paths and the visits without network, which are what a server changes;
+    # not the voice's tests, which do not depend on the server: three Chromiums at once on
+    # the machine's one speech service once left one of them with no voices at all.
+    paths=(WholeAndSharp WholeAndSharpAtOneAndAHalf WholeAndSharpAtTwo WholeAndSharpAtThree
+        Answering Announcements CancelledTouch Quiz Windows Offline Phone ScreenReader Checked
+        Loading)
+    [ $# -eq 0 ] || paths=("$@")
     if [[ " ${engines[*]} " == *" chromium "* ]]; then
         for server in "${servers[@]}"; do
-            DIMERELLO_WEB_SERVER=$server run "chromium-$server" chromium "$@" &
+            DIMERELLO_WEB_SERVER=$server run "chromium-$server" chromium "${paths[@]}" &
             runs+=($!)
             names+=("chromium-$server")
         done
