@@ -151,8 +151,9 @@ chmod -R u=rwX,go=rX "$dist"
 
 for release in 12 13; do
     step "Trying the Debian $release package with apt on a brand-new Debian $release root"
-    fresh=$(mktemp -d "${DIMERELLO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/dimerello}/try-$release.XXXXXX")
-    cp -a --one-file-system "$("$top/scripts/root.sh" "$release" --bare)/." "$fresh/"
+    bare=$("$top/scripts/root.sh" "$release" --bare)
+    fresh=$(mktemp -d "$(dirname "$bare")/try-$release.XXXXXX")
+    cp -a --one-file-system "$bare/." "$fresh/"
     deb=$deb12
     [ "$release" = 12 ] || deb=$deb13
     status=0
