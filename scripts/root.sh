@@ -36,8 +36,8 @@ mirror=$("$here/debian-mirror.sh")
 
 # One maker at a time: a second run waits for the first's root.
 mkdir -p "$cache"
-exec 9>"$cache/debian-$release-root.lock"
-flock 9
+. "$here/turns.sh"
+take_turn "$cache/debian-$release-root.lock" "the making of the Debian $release root"
 if [ ! -f "$bare/.complete" ]; then
     echo "Making a bare Debian $release root in $bare (once)" >&2
     rm -rf --one-file-system "$bare"

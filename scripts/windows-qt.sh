@@ -19,6 +19,15 @@ if [ -f "$prefix/.complete" ]; then
     echo "$prefix"
     exit 0
 fi
+# One build at a time in a cache: a second run (another clone's, say) waits for the first's,
+# then uses it, instead of building in the same work folder.
+mkdir -p "$cache"
+. "$top/scripts/turns.sh"
+take_turn "$cache/qt-mingw64.lock" "the build of Qt $upstream for Windows in $cache"
+if [ -f "$prefix/.complete" ]; then
+    echo "$prefix"
+    exit 0
+fi
 work=$cache/qt-$upstream-mingw64-$recipe-work
 rm -rf "$work" "$prefix"
 mkdir -p "$work"

@@ -24,10 +24,7 @@ if [ "${DIMERELLO_ROOT:-}" != 13 ]; then
 fi
 
 "$top/scripts/deps.sh" windows
-# One build of Qt at a time: a second waits for the first's, then uses it.
-cache=${DIMERELLO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/dimerello}
-mkdir -p "$cache"
-qt=$(flock "$cache/qt-mingw64.lock" "$top/scripts/windows-qt.sh")
+qt=$("$top/scripts/windows-qt.sh")
 . "$top/scripts/compiler-cache.sh"
 . "$top/scripts/source-date.sh"
 # The build-time tools run here, so they are built for this machine.
