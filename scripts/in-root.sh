@@ -30,26 +30,56 @@ for name in TZ LANG LC_ALL CCACHE_DISABLE DIMERELLO_WASM_BUILD_DIR DIMERELLO_WIN
     DIMERELLO_WEB_DIR DIMERELLO_WEB_PAGE_ONLY DIMERELLO_BUILD_DIR; do
     [ -z "${!name:-}" ] || handed+=("$name=${!name}")
 done
-isolate=()
-if unshare --mount --propagation private true 2>/dev/null; then
-    isolate=(unshare --mount --propagation private)
-fi
-"${isolate[@]}" bash -c '
-    set -e
-    root=$1 top=$2
-    shift 2
-    mounts=("$root$top" "$root/dev/pts" "$root/dev" "$root/proc" "$root/sys")
-    unmount() {
-        for mount in "${mounts[@]}"; do umount --lazy "$mount" 2>/dev/null || true; done
-    }
-    unmount
-    trap unmount EXIT
-    mount --bind "$top" "$root$top"
-    mount --bind /dev "$root/dev"
-    mount --bind /dev/pts "$root/dev/pts"
-    mount -t proc proc "$root/proc"
-    mount -t sysfs sys "$root/sys"
-    cp /etc/resolv.conf "$root/etc/resolv.conf"
+# What the command needs of this machine in the root, mounted where not already there.
+enter() {
+    local root=$1 top=$2
+    mountpoint -q "$root$top" || mount --bind "$top" "$root$top"
+    mountpoint -q "$root/dev" || mount --bind /dev "$root/dev"
+    mountpoint -q "$root/dev/pts" || mount --bind /dev/pts "$root/dev/pts"
+    mountpoint -q "$root/proc" || mount -t proc proc "$root/proc"
+    mountpoint -q "$root/sys" || mount -t sysfs sys "$root/sys"
+    # Replaced whole, never rewritten under another run's name lookups.
+    if ! cmp -s /etc/resolv.conf "$root/etc/resolv.conf"; then
+        cp /etc/resolv.conf "$root/etc/resolv.conf.new"
+        mv -f "$root/etc/resolv.conf.new" "$root/etc/resolv.conf"
+    fi
+}
+
+# Everything mounted in the root, the last mounted first (findmnt escapes blanks as \x20).
+leave() {
+    local root=$1 target
+    findmnt --raw --noheadings --output TARGET | tac | while read -r target; do
+        target=$(printf '%b' "$target")
+        case $target in "$root"/*) umount --lazy "$target" 2>/dev/null || true ;; esac
+    done
+}
+
+run() {
     chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 \
-        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"' \
-    in-root "$root" "$top" "${handed[@]}" "$@"
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
+}
+
+if unshare --mount --propagation private true 2>/dev/null; then
+    # In a mount namespace of its own, whatever it mounts goes when it ends.
+    exec unshare --mount --propagation private bash -c "set -e; $(declare -f enter run)
+        root=\$1 top=\$2; shift 2; enter \"\$root\" \"\$top\"; run \"\$@\"" \
+        in-root "$root" "$top" "${handed[@]}" "$@"
+fi
+# Where there is none (inside a chroot, / is no mount point), the runs in one root share its
+# mounts: each mounts what is missing as it comes in, and the last to leave unmounts them
+# all. Coming and going take turns (the root's .in-root.lock); the runs inside hold the root
+# itself, shared, and the one leaving that can hold it alone is the last.
+. "$top/scripts/turns.sh"
+take_turn "$root/.in-root.lock" "the Debian $release root in $root"
+doors=$turn
+enter "$root" "$top"
+take_turn "$root" "the Debian $release root in $root" -s
+inside=$turn
+exec {doors}<&-
+status=0
+# Nothing started inside (a server left running) holds the root once this run is over.
+run "${handed[@]}" "$@" {inside}<&- || status=$?
+take_turn "$root/.in-root.lock" "the Debian $release root in $root"
+flock -u "$inside"
+! flock -x -n "$inside" || leave "$root"
+exit "$status"
