@@ -5,8 +5,10 @@
 # 127.0.0.1, in each browser engine: Debian's headless Chromium and Firefox ESR, and
 # WebKitGTK (the engine of Safari) on a virtual X screen. The sample server settings of
 # packaging/web/server/ are tried on private instances of Apache and nginx: what they send
-# (tests/web/server_test.py), and the page's paths in Chromium served by each. Screenshots
-# go to build-web-test/ENGINE/ (chromium-apache/, chromium-nginx/ for those).
+# (tests/web/server_test.py), and the page's paths in Chromium served by each. The service
+# worker's upgrade from earlier pages, and the rules of the cache storage that its Node
+# tests fake, are tried in Chromium on small pages of their own (tests/web/worker/).
+# Screenshots go to build-web-test/ENGINE/ (chromium-apache/, chromium-nginx/ for those).
 # Usage: web-test.sh [unittest arguments, such as a test's name]
 # (the engines are $DIMERELLO_WEB_ENGINES if set: "chromium firefox webkit" by default; the
 # servers $DIMERELLO_WEB_SERVERS: "apache nginx" by default, "" for none)
@@ -46,6 +48,12 @@ for engine in "${engines[@]}"; do
     runs+=($!)
     names+=("$engine")
 done
+if [[ " ${engines[*]} " == *" chromium "* ]]; then
+    /usr/bin/python3 "$top/tests/web/worker/worker_chromium_test.py" \
+        >"$artefacts/worker.log" 2>&1 &
+    runs+=($!)
+    names+=(worker)
+fi
 if [ ${#servers[@]} -gt 0 ]; then
     # Its classes are named for the servers: Apache, Nginx.
     /usr/bin/python3 "$top/tests/web/server_test.py" "$site" "${servers[@]^}" \

@@ -69,6 +69,11 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         if delay and server.network_down.wait(delay):
             self.close_connection = True
             return
+        held = server.held.get(file.name)
+        while held and not held.wait(0.05):
+            if server.network_down.is_set():
+                self.close_connection = True
+                return
         accepted = self.headers.get("Accept-Encoding", "")
         body, encoding = file.read_bytes(), None
         for name, suffix in (("br", ".br"), ("gzip", ".gz")):
@@ -94,8 +99,9 @@ class Server:
     """Serves a folder on 127.0.0.1 until stopped; stopping it takes the page offline, and
     restarting it brings the network back at the same address. As a plain static server
     does, it sends Last-Modified and no Cache-Control. It can answer some files late
-    (delays: file name, or "*" for every file, to seconds), and send index.html on to the
-    folder with a redirect, as many hosts do. With no_cache, it sends Cache-Control:
+    (delays: file name, or "*" for every file, to seconds), or hold a file's answer until the
+    test lets it go (hold), and send index.html on to the folder with a redirect, as many
+    hosts do. With no_cache, it sends Cache-Control:
     no-cache, and a browser asks it again for every file rather than opening its own copy."""
 
     def __init__(self, root, compress=True, redirect_index=False, delays=None, no_cache=False):
@@ -104,6 +110,7 @@ class Server:
         self.no_cache = no_cache
         self.redirect_index = redirect_index
         self.delays = dict(delays or {})
+        self.held = {}
         self.sent = 0
         # How often each file was asked for, by name.
         self.asked = collections.Counter()
@@ -118,6 +125,11 @@ class Server:
         self.httpd.owner = self
         self.network_down.clear()
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def hold(self, name):
+        """Holds the answers for the file name until the event returned is set."""
+        self.held[name] = threading.Event()
+        return self.held[name]
 
     def take_sent(self):
         """The bytes of the files sent since the last call, as they went on the wire."""
