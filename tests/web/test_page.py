@@ -1365,6 +1365,44 @@ class Visits(AgainAfterACrash):
         self.server.stop()
         self.assertEqual(self.visit("offline"), "exercise")
 
+    def test_folder_half_replaced(self):
+        # An update of the server's folder stopped half way, until the next one: the page of
+        # one build beside the worker of the other, either way round, each with its program.
+        # The page runs; the worker asks for its own program in vain at no visit, and counts
+        # no try: once the folder is whole, its build is kept at once.
+        for page, worker in ((SITE, OTHER_SITE), (OTHER_SITE, SITE)):
+            with self.subTest(page=page.name, worker=worker.name):
+                if self.server:
+                    self.server.stop()
+                serve_copy(worker, self.folder, DAY)
+                for file in page.iterdir():
+                    if file.name.startswith(("index.html", "dimerello-", "qtloader-")):
+                        shutil.copy(file, self.folder)
+                # A new address, and with it a new origin with nothing kept.
+                self.server = Server(self.folder, no_cache=True)
+                shows = "exercise" if page == SITE else "other"
+                for visit in range(4):
+                    self.assertEqual(self.visit(f"page of {page.name}, visit {visit + 1}",
+                                                self.server.url), shows)
+                    self.assertEqual(self.worker_tried(), "redundant")
+                self.assertEqual(self.server.asked[program_file(worker)], 0)
+                serve_copy(worker, self.folder, 0)
+                self.visit("the folder whole")
+                self.wait_kept_whole(worker)
+                self.assertEqual(self.visit("kept"), "exercise" if worker == SITE else "other")
+
+    def worker_tried(self):
+        """Has the page register its worker again, and waits until that worker has taken
+        over or was given up: its last state."""
+        return self.browser.evaluate("""(async () => {
+          const registration = await navigator.serviceWorker.register("service-worker.js");
+          const worker = registration.installing || registration.waiting || registration.active;
+          while (!["activated", "redundant"].includes(worker.state))
+            await new Promise(resolve => worker.addEventListener("statechange", resolve,
+                                                                 { once: true }));
+          return worker.state;
+        })()""")
+
     @needs("storage-quota")
     def test_storage_full(self):
         # A tablet whose storage is full of photos: the kept page is still shown, online
