@@ -71,8 +71,8 @@ class CacheStorage {
     this.hooks = [];
   }
 
-  // Calls hook(step, what) before each step ("keys", "open", "put"); one that returns
-  // true is done and called no more.
+  // Calls hook(step, what) before each step ("keys", "open", "put", "match" by a store's
+  // name); one that returns true is done and called no more.
   when(hook) {
     this.hooks.push(hook);
   }
@@ -108,6 +108,8 @@ class CacheStorage {
   // Looks in one store by name, which it never makes, or in every store in the order in
   // which they were made.
   async match(request, options = {}) {
+    if (options.cacheName !== undefined)
+      await this.happens("match", options.cacheName);
     const names = options.cacheName === undefined ? [...this.stores.keys()] : [options.cacheName];
     for (const name of names) {
       const entries = this.stores.get(name);

@@ -91,6 +91,8 @@ class Tablet {
     this.caches = new CacheStorage(this.server.fetch);
     this.now = Date.UTC(2027, 0, 4, 9);
     this.pages = new Set();
+    // How many of the folder's workers the browser is installing.
+    this.installing = 0;
   }
 
   // A build's worker, from the template, as assemble.cmake fills it.
@@ -107,6 +109,11 @@ class Tablet {
       location: new URL("service-worker.js", scope),
       addEventListener: (type, listener) => (listeners[type] = listener),
       skipWaiting: async () => {},
+      registration: {
+        get installing() {
+          return tablet.installing ? {} : null;
+        },
+      },
       clients: {
         claim: async () => {},
         get: async id => (tablet.pages.has(id) ? { id } : undefined),
@@ -126,7 +133,11 @@ class Tablet {
     };
     return {
       // "installed", or the error that failed the install.
-      install: () => dispatch("install").done.then(() => "installed", error => error),
+      install: () => {
+        tablet.installing++;
+        return dispatch("install").done.then(() => "installed", error => error)
+          .finally(() => tablet.installing--);
+      },
       // A page of the folder whose program has started, which has the worker tidy.
       started: id => dispatch("message", { data: "started", source: { id } }).done,
       // A visit to the folder: the page that answers it, or the error.
@@ -177,7 +188,7 @@ test("the fake cache storage keeps the Cache API's rules", async () => {
 test("a store deleted as it becomes whole is never taken for whole", async t => {
   // Another worker's tidying deletes the newer build's store once its files are checked,
   // before its mark (the worker reads the list of stores to number it), or as the mark is
-  // written.
+  // written. A visit in another tab, offline, comes as the worker looks its store over.
   const moments = {
     "before the mark": (step, what, tablet) => step === "keys" &&
       tablet.caches.stores.get(B.store)?.has(scope + "index.html"),
@@ -187,15 +198,27 @@ test("a store deleted as it becomes whole is never taken for whole", async t => 
     await t.test(moment, async () => {
       const [tablet, older] = await Tablet.with(A);
       tablet.server.serve(B);
+      let marked = false, meanwhile = null;
       tablet.caches.when(async (step, what) => {
         if (!now(step, what, tablet))
           return false;
         await tablet.caches.delete(B.store);
         return true;
       });
+      tablet.caches.when(async (step, what) => {
+        marked ||= step === "put" && what === wholeMark;
+        if (!marked || step !== "match" || what !== B.store || meanwhile)
+          return false;
+        tablet.server.down = true;
+        meanwhile = older.visit("another tab");
+        await meanwhile;
+        tablet.server.down = false;
+        return true;
+      });
       assert.notEqual(await tablet.worker(B).install(), "installed");
       assert.ok(!(await tablet.has(B.store)) || await tablet.whole(B),
                 "a store marked whole without its files");
+      assert.equal(await meanwhile, A.files["index.html"]);
       // Offline, the next visit is answered from the older build's store.
       tablet.server.down = true;
       assert.equal(await older.visit("next"), A.files["index.html"]);
@@ -234,6 +257,20 @@ test("a store being filled stays while another worker tidies", async t => {
   }
 });
 
+test("a store left half filled goes at the next tidying", async () => {
+  // Its worker stopped a minute ago (the tablet put to sleep), no worker is being
+  // installed: whatever its notes say, nothing fills it any more.
+  const [tablet, worker] = await Tablet.with(A);
+  const half = `dimerello ${scope} ${"0".repeat(16)}`;
+  await (await tablet.caches.open(half)).put(scope + "index.html", new Response("half"));
+  await tablet.note("begun", half, tablet.now - 60 * 1000);
+  await tablet.note("tries", half, { time: tablet.now - 60 * 1000, tries: 1 });
+  tablet.pages.add("lesson");
+  await worker.started("lesson");
+  assert.ok(!(await tablet.has(half)));
+  assert.ok(await tablet.whole(A));
+});
+
 test("a clock a year ahead, then set right, holds no build back", async () => {
   const [tablet] = await Tablet.with(A);
   tablet.server.serve(B);
@@ -254,32 +291,27 @@ test("a clock a year ahead, then set right, holds no build back", async () => {
   assert.ok(await tablet.whole(B));
 });
 
-test("a note's age decides what the tidying keeps", async t => {
-  // A store half filled by a build tried at some time, and an older build's store that a
-  // visit noted at some time answered its page, whose tab is closed: each stays while its
-  // note is recent, and goes once it is a day old, or noted in the clock's future.
-  const half = `dimerello ${scope} ${"0".repeat(16)}`;
+test("a visit's note keeps its store while it is recent", async t => {
+  // An older build's store that a visit noted as answering its page, in a tab since
+  // closed: the store stays while the note is younger than a minute, and goes once it is
+  // older, or noted in the clock's future.
   const Z = build("c");
   const cases = [
-    ["an hour ago", -HOUR, { half: true, visited: false }],
-    ["half a minute ago", -30 * 1000, { half: true, visited: true }],
-    ["a day ago", -DAY, { half: false, visited: false }],
-    ["a year ahead", YEAR, { half: false, visited: false }],
-    ["a minute ahead", 60 * 1000, { half: false, visited: false }],
+    ["half a minute ago", -30 * 1000, true],
+    ["an hour ago", -HOUR, false],
+    ["a minute ahead", 60 * 1000, false],
+    ["a year ahead", YEAR, false],
   ];
-  for (const [name, age, expected] of cases) {
+  for (const [name, age, kept] of cases) {
     await t.test(name, async () => {
       const [tablet] = await Tablet.with(Z);
       tablet.server.serve(A);
       const worker = tablet.worker(A);
       assert.equal(await worker.install(), "installed");
-      await tablet.caches.open(half);
-      await tablet.note("begun", half, tablet.now + age);
       await tablet.note("visit", "closed tab", { name: Z.store, time: tablet.now + age });
       tablet.pages.add("lesson");
       await worker.started("lesson");
-      assert.deepEqual({ half: await tablet.has(half), visited: await tablet.has(Z.store) },
-                       expected);
+      assert.equal(await tablet.has(Z.store), kept);
     });
   }
 });
