@@ -3,7 +3,8 @@
 """The page's service worker in Debian's headless Chromium, on small pages of the tests' own
 rather than a build of the program: Chromium's cache storage keeps the rules that the fake
 of worker_test.js keeps (cache_rules.js), and a tablet kept by the worker of earlier pages
-(0167d14's) takes the newer build whole while that worker tidies during the download.
+(0167d14's), or by this one, takes the newer build whole while that worker tidies during
+the download.
 
 Usage: worker_chromium_test.py [unittest arguments...]
 """
@@ -73,14 +74,22 @@ def put_build(folder, letter, template):
 
 class Chromium(unittest.TestCase):
     def setUp(self):
-        self.folder = pathlib.Path(tempfile.mkdtemp(prefix="dimerello-worker-"))
-        self.server = Server(self.folder, compress=False, no_cache=True)
+        self.top = pathlib.Path(tempfile.mkdtemp(prefix="dimerello-worker-"))
+        self.server = None
         self.browser = Browser()
+        self.serve()
+
+    def serve(self):
+        """A folder of its own on a server of its own: a new origin, with nothing kept."""
+        if self.server:
+            self.server.stop()
+        self.folder = pathlib.Path(tempfile.mkdtemp(dir=self.top))
+        self.server = Server(self.folder, compress=False, no_cache=True)
 
     def tearDown(self):
         self.browser.close()
         self.server.stop()
-        shutil.rmtree(self.folder)
+        shutil.rmtree(self.top)
 
     def test_cache_storage_rules(self):
         shutil.copy(HERE / "cache_rules.js", self.folder)
@@ -97,33 +106,43 @@ class Chromium(unittest.TestCase):
         store = f"dimerello {self.server.url} {build_id}"
         return self.browser.evaluate(WHOLE.format(store=store, files=files))
 
-    def test_upgrade_from_the_earlier_worker_while_filling(self):
-        older, _, older_files = put_build(self.folder, "a", EARLIER)
-        self.browser.open(self.server.url)
-        wait_for(lambda: self.whole(older, older_files), "the older build kept whole")
-        newer, program, newer_files = put_build(self.folder, "b", TEMPLATE)
-        held = self.server.hold(program)
-        # Answered from the older build's store; the newer worker installs, and its program
-        # is held back on the way.
-        self.browser.reload()
-        wait_for(lambda: self.server.asked[program], "the newer program asked for")
-        store = f"dimerello {self.server.url} {newer}"
-        self.assertTrue(self.browser.evaluate(f"caches.has({store!r})"))
-        # A store given up, made after the one being filled, which the older worker's
-        # tidying takes once it has judged that one.
-        given_up = f"dimerello {self.server.url} {'0' * 16}"
-        self.browser.evaluate(f"caches.open({given_up!r}).then(() => true)")
-        # The older build's page runs again, and its worker tidies.
-        self.browser.reload()
-        wait_for(lambda: not self.browser.evaluate(f"caches.has({given_up!r})"),
-                 "the older worker's tidying")
-        self.assertTrue(self.browser.evaluate(f"caches.has({store!r})"),
-                        "the store being filled was deleted")
-        held.set()
-        wait_for(lambda: self.whole(newer, newer_files), "the newer build kept whole")
-        self.browser.reload()
-        wait_for(lambda: self.browser.evaluate("window.program") == program,
-                 "the newer build's page")
+    def tidied(self, name):
+        """Has the older build's page start again, so that its worker tidies, and waits
+        until a tidying that began after now has judged every store there was: each ends
+        by noting the stores of earlier pages, named "dimerello-...", that it sees first."""
+        for phase in ("before", "after"):
+            store = f"dimerello-{name}-{phase}"
+            self.browser.evaluate(f"caches.open({store!r}).then(() => true)")
+            note = f"{self.server.url}.dimerello-earlier/{store}"
+            notes = f"dimerello {self.server.url} notes"
+            self.browser.reload()
+            wait_for(lambda: self.browser.evaluate(
+                f"caches.match({note!r}, {{ cacheName: {notes!r} }}).then(found => !!found)"),
+                f"the older worker's tidying ({phase})")
+
+    def test_upgrade_while_filling(self):
+        for older_template in (EARLIER, TEMPLATE):
+            with self.subTest(older=older_template.name):
+                self.serve()
+                older, _, older_files = put_build(self.folder, "a", older_template)
+                self.browser.open(self.server.url)
+                wait_for(lambda: self.whole(older, older_files), "the older build kept whole")
+                newer, program, newer_files = put_build(self.folder, "b", TEMPLATE)
+                held = self.server.hold(program)
+                # Answered from the older build's store; the newer worker installs, and its
+                # program is held back on the way.
+                self.browser.reload()
+                wait_for(lambda: self.server.asked[program], "the newer program asked for")
+                store = f"dimerello {self.server.url} {newer}"
+                self.assertTrue(self.browser.evaluate(f"caches.has({store!r})"))
+                self.tidied(older_template.name)
+                self.assertTrue(self.browser.evaluate(f"caches.has({store!r})"),
+                                "the store being filled was deleted")
+                held.set()
+                wait_for(lambda: self.whole(newer, newer_files), "the newer build kept whole")
+                self.browser.reload()
+                wait_for(lambda: self.browser.evaluate("window.program") == program,
+                         "the newer build's page")
 
 
 if __name__ == "__main__":
