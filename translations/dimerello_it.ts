@@ -82,6 +82,10 @@ Opzioni:
         <translation>, e non si è avviato in tempo</translation>
     </message>
     <message>
+        <source>, though it was started</source>
+        <translation>, benché sia stato avviato</translation>
+    </message>
+    <message>
         <source>, and it would not start (%1)</source>
         <translation>, e non si è avviato (%1)</translation>
     </message>

@@ -9,6 +9,9 @@
 #include <QTest>
 
 #include <csignal>
+#include <tuple>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -48,12 +51,9 @@ SpeechService::~SpeechService()
             m_service.kill();
         return;
     }
-    // A service that a program started lives on its own.
-    QFile pid(m_dir.filePath(u"pid"_s));
-    if (pid.open(QIODevice::ReadOnly)) {
-        if (const int process = pid.readAll().trimmed().toInt(); process > 0)
-            ::kill(process, SIGTERM);
-    }
+    // A service that a program started, or someone else, lives on its own; its folder goes
+    // once it has.
+    std::ignore = stop(SIGTERM);
 }
 
 QString SpeechService::voiceSet(Voices voices) const
@@ -63,20 +63,94 @@ QString SpeechService::voiceSet(Voices voices) const
                                       : u"italian"_s;
 }
 
-QString SpeechService::startOnRequest(Voices voices)
+QString SpeechService::startOnRequest(Voices voices, Start start)
 {
     if (!m_dir.isValid())
         return u"no folder for the speech service"_s;
+    m_voices = voices;
+    const QByteArray folder = QFile::encodeName(m_dir.path());
     QFile command(m_dir.filePath(u"start"_s));
     if (!command.open(QIODevice::WriteOnly))
         return command.errorString();
-    command.write("#!/bin/sh\nexec '" + QByteArray(DIMERELLO_SPEECH_SERVICE) + "' '"
-                  + QFile::encodeName(m_dir.path()) + "' " + voiceSet(voices).toUtf8()
-                  + " \"$@\"\n");
+    command.write("#!/bin/sh\n");
+    if (start == Start::Held) {
+        // The start says it was asked for, then waits for the test's word on a pipe.
+        if (::mkfifo(QFile::encodeName(m_dir.filePath(u"go"_s)).constData(), 0600) != 0)
+            return u"no pipe for the held start"_s;
+        command.write(": >'" + folder + "/asked'\nread word <'" + folder + "/go'\n");
+    }
+    const QByteArray service = "'" + QByteArray(DIMERELLO_SPEECH_SERVICE) + "' '" + folder + "' "
+        + voiceSet(voices).toUtf8() + " \"$@\"\n";
+    if (start == Start::Held)
+        command.write(service + "status=$?\necho $status >'" + folder + "/ended'\nexit $status\n");
+    else
+        command.write("exec " + service);
     command.close();
     if (!command.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return command.errorString();
     return {};
+}
+
+bool SpeechService::startAsked() const
+{
+    return QFileInfo::exists(m_dir.filePath(u"asked"_s));
+}
+
+int SpeechService::heldStartStatus() const
+{
+    QFile ended(m_dir.filePath(u"ended"_s));
+    if (!ended.open(QIODevice::ReadOnly))
+        return -1;
+    bool number = false;
+    const int status = ended.readAll().trimmed().toInt(&number);
+    return number ? status : -1;
+}
+
+bool SpeechService::letStartGo()
+{
+    // Opening the pipe waits for the start that reads it, which has said it was asked for.
+    QFile go(m_dir.filePath(u"go"_s));
+    return go.open(QIODevice::WriteOnly) && go.write("go\n") == 3;
+}
+
+QString SpeechService::startElsewhere()
+{
+    const QString socket = m_dir.filePath(u"socket"_s);
+    QProcess other;
+    other.setProgram(QStringLiteral(DIMERELLO_SPEECH_SERVICE));
+    other.setArguments({m_dir.path(), voiceSet(m_voices), u"--spawn"_s, u"--communication-method"_s,
+                        u"unix_socket"_s, u"--socket-path"_s, socket});
+    other.setStandardOutputFile(QProcess::nullDevice());
+    other.setStandardErrorFile(QProcess::nullDevice());
+    if (!other.startDetached())
+        return u"speech-dispatcher could not be started"_s;
+    // The service holds its process file from the first moment of its start: a second
+    // start is refused from then on.
+    if (!QTest::qWaitFor([&] { return pid() > 0; }, startMs))
+        return u"speech-dispatcher's start did not begin"_s;
+    return {};
+}
+
+qint64 SpeechService::pid() const
+{
+    QFile file(m_dir.filePath(u"pid"_s));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+}
+
+QString SpeechService::stop(int signal)
+{
+    const qint64 process = pid();
+    if (process <= 0 || ::kill(pid_t(process), signal) != 0)
+        return u"no speech-dispatcher to stop"_s;
+    // Gone, or a zombie that nobody has reaped yet.
+    const auto gone = [&] {
+        if (::kill(pid_t(process), 0) != 0)
+            return true;
+        QFile stat(u"/proc/%1/stat"_s.arg(process));
+        return stat.open(QIODevice::ReadOnly)
+            && QString::fromLatin1(stat.readAll()).section(u')', -1).trimmed().startsWith(u'Z');
+    };
+    return QTest::qWaitFor(gone, startMs) ? QString() : u"speech-dispatcher did not stop"_s;
 }
 
 QString SpeechService::startCommand() const
@@ -124,6 +198,33 @@ QString SpeechService::startUnanswering()
     if (!m_unanswering->listen(m_dir.filePath(u"socket"_s)))
         return m_unanswering->errorString();
     return {};
+}
+
+QString SpeechService::startStandIn(StandIn kind)
+{
+    m_unanswering = std::make_unique<QLocalServer>();
+    if (kind == StandIn::Closing) {
+        QObject::connect(m_unanswering.get(), &QLocalServer::newConnection, m_unanswering.get(),
+                         [this] {
+                             while (QLocalSocket *client = m_unanswering->nextPendingConnection()) {
+                                 ++m_standInConnections;
+                                 client->abort();
+                                 client->deleteLater();
+                             }
+                         });
+    } else {
+        QObject::connect(m_unanswering.get(), &QLocalServer::newConnection, m_unanswering.get(),
+                         [this] { ++m_standInConnections; });
+    }
+    if (!m_unanswering->listen(m_dir.filePath(u"socket"_s)))
+        return m_unanswering->errorString();
+    return {};
+}
+
+void SpeechService::endStandIn()
+{
+    // Its socket goes with it.
+    m_unanswering.reset();
 }
 
 bool SpeechService::unansweredConnection() const

@@ -17,6 +17,13 @@ class SpeechService
 public:
     // espeak-ng's voices, none, or an Italian voice alone.
     enum class Voices { EspeakNg, None, ItalianOnly };
+    // A program's start of the service goes ahead at once, or waits until startAsked() is
+    // true and the test lets it go (letStartGo()).
+    enum class Start { AtOnce, Held };
+    // What answers at the service's address before the service itself: a stand-in that
+    // takes each connection and closes it, as a service that is ending does, or one that
+    // never answers, as a hung one does.
+    enum class StandIn { Closing, Unanswering };
 
     ~SpeechService();
 
@@ -27,11 +34,27 @@ public:
     QString restart();
     // A service that is not running yet, and that a program starts through the command that
     // startCommand() names, as a session's first request for speech starts it.
-    QString startOnRequest(Voices voices = Voices::EspeakNg);
+    QString startOnRequest(Voices voices = Voices::EspeakNg, Start start = Start::AtOnce);
+    // Whether a program has asked for a held start; how that start ended, or -1 before.
+    bool startAsked() const;
+    int heldStartStatus() const;
+    // Lets a program's held start go on; false where it did not take the word.
+    bool letStartGo();
+    // Starts the service as someone else does (another program, a screen reader) where none
+    // runs: an empty answer once that start is under way, and a second would be refused.
+    QString startElsewhere();
+    // Kills the service, or ends it as it ends after its idle time, and waits until it
+    // has gone; an empty answer then.
+    QString stop(int signal);
     // The setting that gives a program that command.
     QString startCommand() const;
     // A service that takes connections and never answers, as a hung one does.
     QString startUnanswering();
+    // A stand-in at the service's address until endStandIn().
+    QString startStandIn(StandIn kind);
+    void endStandIn();
+    // How many programs the stand-in took.
+    int standInConnections() const { return m_standInConnections; }
     // Whether a program has connected to the service that never answers.
     bool unansweredConnection() const;
     // The setting that leads a program to this service.
@@ -59,9 +82,11 @@ public:
 private:
     QString log() const;
     QString voiceSet(Voices voices) const;
+    qint64 pid() const;
 
     QTemporaryDir m_dir;
     QProcess m_service;
     Voices m_voices = Voices::EspeakNg;
     std::unique_ptr<QLocalServer> m_unanswering;
+    int m_standInConnections = 0;
 };

@@ -223,6 +223,8 @@ private Q_SLOTS:
     void voiceSpeaksAsTheWindowShows_data();
     void voiceSpeaksAsTheWindowShows();
     void voiceCarriesOnWhenTheServiceRestarts();
+    void voiceWaitsForAStartUnderWayElsewhere_data();
+    void voiceWaitsForAStartUnderWayElsewhere();
     void voiceReadsAQuizByMouse();
     void voiceReadsAQuizByKeyboard();
     void voiceIsOffUnlessAskedFor();
@@ -765,6 +767,61 @@ void TestProgram::voiceCarriesOnWhenTheServiceRestarts()
     QVERIFY(hears(u"Esatto"_s));
     QCOMPARE(m_program.state(), QProcess::Running);
     QVERIFY2(!m_programErrors.contains("Dimerello:"), m_programErrors.constData());
+}
+
+void TestProgram::voiceWaitsForAStartUnderWayElsewhere_data()
+{
+    QTest::addColumn<bool>("standIn");
+    QTest::addColumn<SpeechService::StandIn>("kind");
+    QTest::newRow("nothing at the address yet") << false << SpeechService::StandIn::Closing;
+    QTest::newRow("a service that closes the connection")
+        << true << SpeechService::StandIn::Closing;
+    QTest::newRow("a service that does not answer in time")
+        << true << SpeechService::StandIn::Unanswering;
+}
+
+// speech-dispatcher being started by someone else (a second program, a screen reader's first
+// words) just as the program first asks: the program's own start is refused, as the other
+// one is under way, and the program keeps connecting until that start ends; then the child
+// hears the instruction at once, and nothing is said on the terminal.
+void TestProgram::voiceWaitsForAStartUnderWayElsewhere()
+{
+    QFETCH(bool, standIn);
+    QFETCH(SpeechService::StandIn, kind);
+    m_speech = std::make_unique<SpeechService>();
+    QString fault =
+        m_speech->startOnRequest(SpeechService::Voices::EspeakNg, SpeechService::Start::Held);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    if (standIn) {
+        fault = m_speech->startStandIn(kind);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+    start({m_speech->environment(), m_speech->startCommand()}, {u"--voce"_s});
+    QVERIFY2(QTest::qWaitFor([&] { return m_speech->startAsked(); }, waitMs),
+             m_programErrors.constData());
+    if (standIn) {
+        QCOMPARE(m_speech->standInConnections(), 1);
+        m_speech->endStandIn();
+    }
+    fault = m_speech->startElsewhere();
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QVERIFY(m_speech->letStartGo());
+    // "Speech Dispatcher already running."
+    QTRY_COMPARE_WITH_TIMEOUT(m_speech->heldStartStatus(), 1, waitMs);
+    QVERIFY2(hears(instruction), m_programErrors.constData());
+    const QDateTime ready = m_speech->ready();
+    const QDateTime said = m_speech->said().constFirst().at;
+    QVERIFY(ready.isValid() && said.isValid());
+    qInfo("the instruction came %lld ms after the service was ready", ready.msecsTo(said));
+    QVERIFY2(ready.msecsTo(said) < atOnceMs, qPrintable(QString::number(ready.msecsTo(said))));
+
+    const QDateTime clicked = QDateTime::currentDateTime();
+    clickAt({50, 158});
+    QVERIFY2(hears(question), qPrintable(texts(m_speech->said()).join(u" | "_s)));
+    const qint64 questionMs = clicked.msecsTo(m_speech->said().constLast().at);
+    QVERIFY2(questionMs < atOnceMs, qPrintable(QString::number(questionMs)));
+    QCOMPARE(m_speech->connections(), 1);
+    QCOMPARE(m_programErrors, QByteArray());
 }
 
 void TestProgram::voiceReadsAQuizByMouse()

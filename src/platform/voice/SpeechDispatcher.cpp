@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -25,6 +27,9 @@ namespace {
 // modules.
 constexpr int spawnTimeoutMs = 10'000;
 constexpr int connectTimeoutMs = 2'000;
+// Between two tries at connecting to a service whose start is under way: it is ready a
+// moment after it takes connections, and the first words should come with it.
+constexpr int retryMs = 50;
 constexpr auto defaultPort = "6560";
 constexpr QByteArrayView unixSocket = "unix_socket:";
 
@@ -114,40 +119,59 @@ QString SpeechDispatcher::open()
     QByteArray address = qgetenv("SPEECHD_ADDRESS");
     if (address.isEmpty() || address == "unix_socket")
         address = unixSocket.toByteArray() + defaultSocket();
-    QString fault = connectTo(address);
-    if (!fault.isEmpty() && address.startsWith(unixSocket)) {
-        // Started as its own client library starts it: the command ends once the service
-        // takes requests, or says why it will not.
-        QString command = qEnvironmentVariable("SPEECHD_CMD");
-        if (command.isEmpty())
-            command = u"speech-dispatcher"_s;
-        QProcess spawn;
-        spawn.start(command,
-                    {u"--spawn"_s, u"--communication-method"_s, u"unix_socket"_s,
-                     u"--socket-path"_s, QFile::decodeName(address.mid(unixSocket.size()))});
-        if (!spawn.waitForStarted(spawnTimeoutMs))
-            return fault
-                + Language::translate("SpeechDispatcher", ", and it could not be started (%1)")
-                      .arg(spawn.errorString());
-        if (!spawn.waitForFinished(spawnTimeoutMs)) {
-            spawn.kill();
-            spawn.waitForFinished();
-            return fault
-                + Language::translate("SpeechDispatcher", ", and it did not start in time");
-        }
-        if (spawn.exitStatus() != QProcess::NormalExit || spawn.exitCode() != 0) {
-            const QString said = QString::fromLocal8Bit(spawn.readAllStandardError()).trimmed();
-            // Its last words, or how it ended where it said nothing.
-            const QString why = !said.isEmpty() ? said.section(u'\n', -1)
-                : spawn.exitStatus() == QProcess::NormalExit
-                ? Language::translate("SpeechDispatcher", "exit status %1").arg(spawn.exitCode())
-                : spawn.errorString();
-            return fault
-                + Language::translate("SpeechDispatcher", ", and it would not start (%1)").arg(why);
-        }
-        fault = connectTo(address);
+    QString fault = greet(address);
+    if (fault.isEmpty() || !address.startsWith(unixSocket))
+        return fault;
+    // Started as its own client library starts it: the command ends once the service
+    // takes requests, or says why it will not.
+    const QDeadlineTimer started(spawnTimeoutMs);
+    QString command = qEnvironmentVariable("SPEECHD_CMD");
+    if (command.isEmpty())
+        command = u"speech-dispatcher"_s;
+    QProcess spawn;
+    spawn.start(command,
+                {u"--spawn"_s, u"--communication-method"_s, u"unix_socket"_s, u"--socket-path"_s,
+                 QFile::decodeName(address.mid(unixSocket.size()))});
+    // Not there at all: nobody else is starting it either.
+    if (!spawn.waitForStarted(int(started.remainingTime())))
+        return fault
+            + Language::translate("SpeechDispatcher", ", and it could not be started (%1)")
+                  .arg(spawn.errorString());
+    if (!spawn.waitForFinished(int(started.remainingTime()))) {
+        spawn.kill();
+        spawn.waitForFinished();
+        return fault + Language::translate("SpeechDispatcher", ", and it did not start in time");
     }
-    if (!fault.isEmpty())
+    QString refused;
+    if (spawn.exitStatus() != QProcess::NormalExit || spawn.exitCode() != 0) {
+        const QString said = QString::fromLocal8Bit(spawn.readAllStandardError()).trimmed();
+        // Its last words, or how it ended where it said nothing.
+        refused = !said.isEmpty() ? said.section(u'\n', -1)
+            : spawn.exitStatus() == QProcess::NormalExit
+            ? Language::translate("SpeechDispatcher", "exit status %1").arg(spawn.exitCode())
+            : spawn.errorString();
+    }
+    // A start refused as another is under way (a second program's, a screen reader's first
+    // words) takes requests a moment later, as the other one ends: the program keeps
+    // connecting for as long as it waits for a start of its own.
+    for (;;) {
+        fault = greet(address);
+        if (fault.isEmpty())
+            return {};
+        if (started.hasExpired())
+            break;
+        QThread::msleep(std::min<qint64>(retryMs, started.remainingTime()));
+    }
+    if (refused.isEmpty())
+        return fault + Language::translate("SpeechDispatcher", ", though it was started");
+    return fault
+        + Language::translate("SpeechDispatcher", ", and it would not start (%1)").arg(refused);
+}
+
+QString SpeechDispatcher::greet(const QByteArray &address)
+{
+    close();
+    if (QString fault = connectTo(address); !fault.isEmpty())
         return fault;
     if (!request("SET SELF CLIENT_NAME " + clientName(), connectTimeoutMs))
         return Language::translate("SpeechDispatcher", "speech-dispatcher did not answer");

@@ -19,8 +19,9 @@ public:
     SpeechDispatcher &operator=(const SpeechDispatcher &) = delete;
 
     // Connects where the session says (SPEECHD_ADDRESS, else the user's runtime folder),
-    // starting speech-dispatcher first where it is not running yet, as its own client library
-    // does. An empty answer once connected; else why not, in a teacher's words.
+    // starting speech-dispatcher first where it does not answer yet, as its own client
+    // library does, and waiting for its start (or another's under way) to end. An empty
+    // answer once connected; else why not, in a teacher's words.
     QString open();
     bool isOpen() const { return m_socket >= 0; }
 
@@ -32,6 +33,7 @@ public:
     bool speak(const QString &text, int timeoutMs);
 
 private:
+    QString greet(const QByteArray &address);
     QString connectTo(const QByteArray &address);
     bool send(const QByteArray &bytes, int timeoutMs);
     std::optional<QList<QByteArray>> answer(int timeoutMs);
