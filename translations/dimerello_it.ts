@@ -121,8 +121,8 @@ Opzioni:
         <translation>Dimerello: è in funzione un lettore di schermo, quindi la voce del programma tace finché resta attivo.</translation>
     </message>
     <message>
-        <source>Dimerello: %1, so the program stays silent (is speech-dispatcher installed, with espeak-ng&apos;s voices?).</source>
-        <translation>Dimerello: %1, quindi il programma resta muto (speech-dispatcher è installato, con le voci di espeak-ng?).</translation>
+        <source>Dimerello: %1, so the program is silent until speech-dispatcher answers (is it installed, with espeak-ng&apos;s voices?).</source>
+        <translation>Dimerello: %1, quindi il programma resta muto finché speech-dispatcher non risponde (è installato, con le voci di espeak-ng?).</translation>
     </message>
     <message>
         <source>Dimerello: speech-dispatcher has no Italian voice, so the program stays silent rather than read Italian with another language&apos;s voice (espeak-ng has one).</source>

@@ -91,6 +91,27 @@ QString SpeechService::startOnRequest(Voices voices, Start start)
     return {};
 }
 
+QString SpeechService::refuseStarts()
+{
+    if (!m_dir.isValid())
+        return u"no folder for the speech service"_s;
+    QFile command(m_dir.filePath(u"start"_s));
+    if (!command.open(QIODevice::WriteOnly))
+        return command.errorString();
+    command.write("#!/bin/sh\necho \"$*\" >>'" + QFile::encodeName(m_dir.filePath(u"starts"_s))
+                  + "'\necho 'Speech Dispatcher: cannot read its configuration' >&2\nexit 1\n");
+    command.close();
+    if (!command.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return command.errorString();
+    return {};
+}
+
+int SpeechService::startsAsked() const
+{
+    QFile starts(m_dir.filePath(u"starts"_s));
+    return starts.open(QIODevice::ReadOnly) ? int(starts.readAll().count('\n')) : 0;
+}
+
 bool SpeechService::startAsked() const
 {
     return QFileInfo::exists(m_dir.filePath(u"asked"_s));

@@ -46,6 +46,10 @@ public:
     // Kills the service, or ends it as it ends after its idle time, and waits until it
     // has gone; an empty answer then.
     QString stop(int signal);
+    // A service that does not run, whose start is refused each time (a broken installation);
+    // startsAsked() counts how many times a program asked for it.
+    QString refuseStarts();
+    int startsAsked() const;
     // The setting that gives a program that command.
     QString startCommand() const;
     // A service that takes connections and never answers, as a hung one does.

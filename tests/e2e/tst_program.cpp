@@ -225,6 +225,8 @@ private Q_SLOTS:
     void voiceCarriesOnWhenTheServiceRestarts();
     void voiceWaitsForAStartUnderWayElsewhere_data();
     void voiceWaitsForAStartUnderWayElsewhere();
+    void voiceComesBackWithTheService_data();
+    void voiceComesBackWithTheService();
     void voiceReadsAQuizByMouse();
     void voiceReadsAQuizByKeyboard();
     void voiceIsOffUnlessAskedFor();
@@ -822,6 +824,55 @@ void TestProgram::voiceWaitsForAStartUnderWayElsewhere()
     QVERIFY2(questionMs < atOnceMs, qPrintable(QString::number(questionMs)));
     QCOMPARE(m_speech->connections(), 1);
     QCOMPARE(m_programErrors, QByteArray());
+}
+
+void TestProgram::voiceComesBackWithTheService_data()
+{
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("speech-dispatcher not installed") << false << u"it could not be started"_s;
+    QTest::newRow("its start refused")
+        << true << u"it would not start (Speech Dispatcher: cannot read its configuration)"_s;
+}
+
+// No speech-dispatcher that starts (not installed yet on a lab PC, or broken): the program
+// says why, once, and the clicks' words do not wait for another start; once the service
+// runs (installed and started by the desktop, or by the teacher), the next text is heard at
+// once.
+void TestProgram::voiceComesBackWithTheService()
+{
+    QFETCH(bool, installed);
+    QFETCH(QString, why);
+    m_speech = std::make_unique<SpeechService>();
+    // Not installed: the command names a file that is not there.
+    if (installed) {
+        const QString fault = m_speech->refuseStarts();
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+    start({m_speech->environment(), m_speech->startCommand()}, {u"--voce"_s});
+    // After the program's wait for a start of its own, where it ran.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return m_programErrors.contains("so the program is silent until speech-dispatcher "
+                                            "answers");
+        },
+        waitMs + 10'000));
+    QVERIFY2(QString::fromUtf8(m_programErrors).contains(why), m_programErrors.constData());
+    QCOMPARE(answer({50, 158}, u"decina"_s, 1), 1);
+    QCOMPARE(answer({150, 150}, u"decina"_s, 1), 1);
+    const QString fault = m_speech->start();
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    const QDateTime clicked = QDateTime::currentDateTime();
+    clickAt({240, 206});
+    QVERIFY2(hears(question), qPrintable(texts(m_speech->said()).join(u" | "_s)));
+    const qint64 questionMs = clicked.msecsTo(m_speech->said().constFirst().at);
+    QVERIFY2(questionMs < atOnceMs, qPrintable(QString::number(questionMs)));
+    QCOMPARE(typeAnswer(u"1 addendo"_s, 1), 1);
+    QVERIFY(hears(u"Esatto"_s));
+    QCOMPARE(texts(m_speech->said()), (QStringList {question, u"Esatto"_s}));
+    // Said once, not at every text; and the start tried once, not at every text.
+    QCOMPARE(m_programErrors.count("Dimerello:"), 1);
+    QCOMPARE(m_speech->startsAsked(), installed ? 1 : 0);
 }
 
 void TestProgram::voiceReadsAQuizByMouse()

@@ -113,14 +113,14 @@ SpeechDispatcher::~SpeechDispatcher()
     close();
 }
 
-QString SpeechDispatcher::open()
+QString SpeechDispatcher::open(Start start)
 {
     close();
     QByteArray address = qgetenv("SPEECHD_ADDRESS");
     if (address.isEmpty() || address == "unix_socket")
         address = unixSocket.toByteArray() + defaultSocket();
     QString fault = greet(address);
-    if (fault.isEmpty() || !address.startsWith(unixSocket))
+    if (fault.isEmpty() || start == Start::Never || !address.startsWith(unixSocket))
         return fault;
     // Started as its own client library starts it: the command ends once the service
     // takes requests, or says why it will not.

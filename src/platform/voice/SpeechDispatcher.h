@@ -13,6 +13,9 @@
 class SpeechDispatcher
 {
 public:
+    // Whether open() may start speech-dispatcher where it does not answer.
+    enum class Start { WhereNotRunning, Never };
+
     SpeechDispatcher() = default;
     ~SpeechDispatcher();
     SpeechDispatcher(const SpeechDispatcher &) = delete;
@@ -22,7 +25,7 @@ public:
     // starting speech-dispatcher first where it does not answer yet, as its own client
     // library does, and waiting for its start (or another's under way) to end. An empty
     // answer once connected; else why not, in a teacher's words.
-    QString open();
+    QString open(Start start = Start::WhereNotRunning);
     bool isOpen() const { return m_socket >= 0; }
 
     // Sends a request, one line of the protocol; the lines of its answer where it succeeded,

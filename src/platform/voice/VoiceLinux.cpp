@@ -8,6 +8,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QThread>
 
@@ -23,6 +24,8 @@ constexpr int busTimeoutMs = 500;
 constexpr int replyTimeoutMs = 10'000;
 // Listing every voice of a module, where speech-dispatcher cannot list a language's alone.
 constexpr int listTimeoutMs = 30'000;
+// How often a text may wait for a start of the service, once one has failed.
+constexpr int startAgainMs = 60'000;
 // How long the program's end gives the voice's thread to stop, when it is not inside the
 // speech service.
 constexpr int endTimeoutMs = 100;
@@ -106,17 +109,29 @@ private:
     }
 
     // Connects, and makes every text Italian, whatever the desktop's language; false where
-    // the program stays silent, once it has said why.
+    // the program stays silent for now, once it has said why.
     bool open()
     {
-        const QString fault = m_speech.open();
+        // Once a start of the service has failed, later texts only connect (a service that
+        // the desktop or the teacher started meanwhile answers at once), and wait for a
+        // start of the program's own again once a minute at most: in a lab without the
+        // service, a click's words do not wait behind one each time.
+        const auto start = m_startAgain.hasExpired() ? SpeechDispatcher::Start::WhereNotRunning
+                                                     : SpeechDispatcher::Start::Never;
+        const QString fault = m_speech.open(start);
         if (!fault.isEmpty()) {
-            silence(Language::translate("Voice",
-                                        "Dimerello: %1, so the program stays silent (is "
-                                        "speech-dispatcher installed, with espeak-ng's voices?).")
+            if (start == SpeechDispatcher::Start::WhereNotRunning)
+                m_startAgain.setRemainingTime(startAgainMs);
+            if (!std::exchange(m_toldUnreachable, true))
+                tellOnTerminal(
+                    Language::translate(
+                        "Voice",
+                        "Dimerello: %1, so the program is silent until speech-dispatcher "
+                        "answers (is it installed, with espeak-ng's voices?).")
                         .arg(fault));
             return false;
         }
+        m_toldUnreachable = false;
         if (!m_speech.request("SET SELF PRIORITY message", replyTimeoutMs)
             || !m_speech.request("SET SELF LANGUAGE it", replyTimeoutMs))
             return false;
@@ -162,8 +177,12 @@ private:
     QString m_next;
     SpeechDispatcher m_speech;
     bool m_ended = false;
-    // Without an Italian voice, or without speech-dispatcher: for the rest of the run.
+    // Without an Italian voice: for the rest of the run.
     bool m_silent = false;
+    // Until then, a text does not wait for a start of the service.
+    QDeadlineTimer m_startAgain;
+    // Why the service does not answer, said once until it answers again.
+    bool m_toldUnreachable = false;
     bool m_italianChecked = false;
     // The Italian voice asked for by name, where the module's list was asked for.
     QByteArray m_voice;
