@@ -225,6 +225,8 @@ private Q_SLOTS:
     void voiceCarriesOnWhenTheServiceRestarts();
     void voiceWaitsForAStartUnderWayElsewhere_data();
     void voiceWaitsForAStartUnderWayElsewhere();
+    void voiceStartsTheServiceAgain_data();
+    void voiceStartsTheServiceAgain();
     void voiceComesBackWithTheService_data();
     void voiceComesBackWithTheService();
     void voiceReadsAQuizByMouse();
@@ -823,6 +825,32 @@ void TestProgram::voiceWaitsForAStartUnderWayElsewhere()
     const qint64 questionMs = clicked.msecsTo(m_speech->said().constLast().at);
     QVERIFY2(questionMs < atOnceMs, qPrintable(QString::number(questionMs)));
     QCOMPARE(m_speech->connections(), 1);
+    QCOMPARE(m_programErrors, QByteArray());
+}
+
+void TestProgram::voiceStartsTheServiceAgain_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("killed") << SIGKILL;
+    QTest::newRow("ended after its idle time") << SIGTERM;
+}
+
+// The service that the program started goes away during the lesson, and nobody starts it
+// again: the program does, at the next text, which the child hears.
+void TestProgram::voiceStartsTheServiceAgain()
+{
+    QFETCH(int, signal);
+    m_speech = std::make_unique<SpeechService>();
+    QString fault = m_speech->startOnRequest();
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    start({m_speech->environment(), m_speech->startCommand()}, {u"--voce"_s});
+    QVERIFY2(hears(instruction), m_programErrors.constData());
+    fault = m_speech->stop(signal);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    clickAt({50, 158});
+    QVERIFY2(hears(question), qPrintable(texts(m_speech->said()).join(u" | "_s)));
+    QCOMPARE(typeAnswer(u"decina"_s, 1), 1);
+    QVERIFY(hears(u"Esatto"_s));
     QCOMPARE(m_programErrors, QByteArray());
 }
 
