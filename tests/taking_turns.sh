@@ -101,7 +101,7 @@ echo "ok: Qt for Windows, two runs at once, built once"
 # --- Two runs in one build root ---
 # A root with a shell and what it links, and the folders that in-root.sh mounts over.
 root=$work/root
-mkdir -p "$root"/{usr/bin,etc,dev,proc,sys,tmp}
+mkdir -p "$root"/{usr/bin,etc,dev,proc,sys,turns}
 ln -s usr/bin "$root/bin"
 for program in bash env sleep; do
     path=$(command -v "$program")
@@ -115,12 +115,12 @@ done
 inside() {
     local name=$1
     "$top/scripts/in-root.sh" --root "$root" 13 /bin/bash -c '
-        echo in >/tmp/$1.in
-        until [ -e /tmp/$1.go ]; do sleep 0.05; done
+        echo in >/turns/$1.in
+        until [ -e /turns/$1.go ]; do sleep 0.05; done
         if [ -e "$2/scripts/in-root.sh" ] && [ -e /proc/self/status ] && [ -e /dev/null ]; then
-            echo whole >/tmp/$1.out
+            echo whole >/turns/$1.out
         else
-            echo "lost its mounts" >/tmp/$1.out
+            echo "lost its mounts" >/turns/$1.out
         fi' inside "$name" "$top" >"$work/$name.log" 2>&1
 }
 without_namespace=$work/no-namespace
@@ -130,18 +130,18 @@ chmod +x "$without_namespace/unshare"
 for how in "with a mount namespace" "without a mount namespace"; do
     path=$PATH
     [ "$how" = "with a mount namespace" ] || path=$without_namespace:$PATH
-    rm -f "$root"/tmp/*
+    rm -f "$root"/turns/*
     PATH=$path inside first &
     first=$!
     pids=("$first")
-    until_true "$how: the first run did not come in" test -e "$root/tmp/first.in"
-    touch "$root/tmp/second.go"
+    until_true "$how: the first run did not come in" test -e "$root/turns/first.in"
+    touch "$root/turns/second.go"
     PATH=$path inside second || { cat "$work/second.log"; fail "$how: the second run failed"; }
-    touch "$root/tmp/first.go"
+    touch "$root/turns/first.go"
     wait "$first" || { cat "$work/first.log"; fail "$how: the first run failed"; }
     pids=()
-    [ "$(cat "$root/tmp/first.out")" = whole ] ||
-        fail "$how: the first run $(cat "$root/tmp/first.out") when the second ended"
+    [ "$(cat "$root/turns/first.out")" = whole ] ||
+        fail "$how: the first run $(cat "$root/turns/first.out") when the second ended"
     left=$(findmnt --raw --noheadings --output TARGET | grep "^$root/" || true)
     [ -z "$left" ] || fail "$how: still mounted in the root: $left"
     echo "ok: two runs in one root $how"
