@@ -6,33 +6,75 @@ Usage: publish.py PAGE SITE
 
 The folder may be new, empty, or hold an earlier Dimerello page beside the server's own
 files (any name that begins with a dot: .htaccess, .well-known/, ...). Only files that a
-Dimerello build wrote there are ever changed or removed: each build leaves the list of its
-files in the folder, and the next one removes only what that list names and its own does
-not. The folder itself is never moved or removed, so it may be a mount point, and nothing
-is written beside it.
+Dimerello build wrote there are ever changed or removed: each build leaves in the folder
+the list of its files, each with the SHA-256 of what it wrote, and the next one changes
+only files that the list names and that still hold what it says. The folder itself is
+never moved or removed (but one that a failed first build made), so it may be a mount
+point, and nothing is written beside it.
 
-A server reading the folder meanwhile sees the older page or the newer one, each whole:
-every new file is written under a name of its own and renamed into place, the program's
-files (named by what they hold) before the page that names them, index.html last, and the
-older build's files go only after that. A build that fails, however far it got, leaves a
-whole page and says why; one killed at any step leaves a whole page too, and the next build
-removes what it left. Two builds at once take turns.
+Others may write the folder too (a school's other users, a web application): every step
+is taken on the folder that was opened at the start, whatever its path comes to name, and
+no name is ever followed as a link or written into; each new file is made under a name of
+its own that nothing else holds. Before anything changes, the folder is judged as it
+really is: any file that is not Dimerello's, or not as Dimerello wrote it, or that this
+build may not replace (another user's in a sticky folder), is named and nothing changes.
+
+An update, one build at a time (a second one waits), as a browser reading the folder sees
+it at each step:
+1. Each new file is written whole on the disk as .dimerello-part-NAME, and so are the two
+   lists: the one for the update (every file of the folder's builds and of the new one)
+   and the one for after it. Files that already hold what the new build has are left as
+   they are. The browser sees the older page. A full disk or an unreadable file stops the
+   build here: the parts go, the folder is as it was (a folder that this build made goes
+   too), and the build says why.
+2. The update's list is renamed into place. The browser sees the older page.
+3. The new program's files, named by what they hold (dimerello-HASH.wasm/.js,
+   qtloader-HASH.js, their .br and .gz), are renamed into place. The browser sees the older
+   page; nothing names the new files yet.
+4. The service worker's copies (service-worker.js.br, .gz), then service-worker.js. A
+   browser now gets the older page with the newer worker, which keeps the newer build for a
+   later visit; the older page still finds its own program.
+5. The other files: the web app manifest and its copies, the icons, the licences.
+6. index.html.br, index.html.gz, then index.html. From each one on, a browser asking for
+   it gets the newer page, whose files are all there. A page that a browser began to load
+   before still finds its program: the older build's program files stay.
+7. The files of the build before the older one go, and any other file of the older build
+   that the newer one has not.
+8. The list for after the update is renamed into place: it names the newer build's files
+   and, as kept for pages still loading, the older build's program files, which the next
+   update removes. At most two builds' programs are there between updates.
+A build killed at any step leaves a page that names files that are there; the next build
+puts a whole page in place and removes what the killed one left.
 """
+import errno
 import fcntl
+import hashlib
 import os
 import re
 import stat
 import sys
 
 LIST = "dimerello-files.txt"
-LIST_HEADING = "# The files of the Dimerello page in this folder, which its next build replaces.\n"
+LIST_HEADING = (
+    "# The files of the Dimerello page in this folder, which its next build replaces.\n"
+    "# Each line: page (a file of the page), kept (a program file of the build before it,\n"
+    "# kept for pages still loading it) or coming (a file of a build being put in place),\n"
+    "# the SHA-256 of what the build wrote, the file's name.\n")
+# No list that a build writes comes near this: anything larger is not one.
+LIST_LIMIT = 1 << 20
+ROLES = ("page", "kept", "coming")
 # A file on its way in, under a name that no server sends as the page.
 PART = ".dimerello-part-"
+UPDATE_LIST = PART + LIST
+AFTER_LIST = PART + LIST + ".after"
 # Pages written before the folder held a list: these names, with the page's title.
 EARLIER_PAGE_FILE = re.compile(
     r"(index\.html|service-worker\.js|dimerello\.webmanifest|icon\.svg|icon-[0-9]+\.png"
     r"|COPYING(-fonts)?\.txt|(dimerello|qtloader)(-[0-9a-f]+)?\.(wasm|js))(\.br|\.gz)?")
 EARLIER_PAGE_TITLE = b"<title>Dimerello</title>"
+# The program's files, named by what they hold: a page names those of its own build.
+FINGERPRINTED = re.compile(r"(dimerello|qtloader)-[0-9a-f]+\.(wasm|js)(\.br|\.gz)?")
+SERVICE_WORKER = ["service-worker.js.br", "service-worker.js.gz", "service-worker.js"]
 # The entry files go last, in this order: the compressed copies before the page itself.
 ENTRY = ["index.html.br", "index.html.gz", "index.html"]
 
@@ -45,11 +87,55 @@ ITALIAN = {
     "Nothing was changed there; choose an empty folder or a new one.":
         "La pagina web non può andare in {site}: contiene file che non sono di Dimerello "
         "({others}). Lì non è stato cambiato nulla; scegli una cartella vuota o una nuova.",
+    "The web page cannot go in {site}: {files} are no longer what Dimerello put there "
+    "(someone changed or replaced them). Nothing was changed there; move them out of the "
+    "folder, or delete them, and build again.":
+        "La pagina web non può andare in {site}: {files} non sono più quelli messi lì da "
+        "Dimerello (qualcuno li ha modificati o sostituiti). Lì non è stato cambiato nulla; "
+        "spostali fuori dalla cartella, o cancellali, e ripeti la compilazione.",
+    "The web page cannot go in {site}: {list} is not a list that Dimerello wrote ({why}). "
+    "Nothing was changed there; if the page there is Dimerello's, delete {list} and build "
+    "again.":
+        "La pagina web non può andare in {site}: {list} non è un elenco scritto da Dimerello "
+        "({why}). Lì non è stato cambiato nulla; se la pagina lì è di Dimerello, cancella "
+        "{list} e ripeti la compilazione.",
+    "it is not a plain file": "non è un file normale",
+    "it is larger than {limit} bytes": "è più grande di {limit} byte",
+    "it is not UTF-8 text": "non è testo in UTF-8",
+    "it holds a NUL byte": "contiene un byte nullo",
+    "The web page cannot go in {site}: this build may not read {files} there. Nothing was "
+    "changed there; build as a user who may, or move them out of the folder.":
+        "La pagina web non può andare in {site}: questa compilazione non ha il permesso di "
+        "leggere {files}. Lì non è stato cambiato nulla; compila con un utente che lo abbia, "
+        "o sposta quei file fuori dalla cartella.",
+    "The web page cannot go in {site}: {files} there belong to another user, and in this "
+    "folder only they may replace or remove them. Nothing was changed there; build as that "
+    "user, or have them removed.":
+        "La pagina web non può andare in {site}: {files} appartengono a un altro utente, e in "
+        "questa cartella solo lui può sostituirli o toglierli. Lì non è stato cambiato nulla; "
+        "compila con quell'utente, o fai togliere quei file.",
+    "The web page cannot go in {site}: this build may not write there. Nothing was changed "
+    "there.":
+        "La pagina web non può andare in {site}: questa compilazione non ha il permesso di "
+        "scriverci. Lì non è stato cambiato nulla.",
+    "The web page cannot go in {site}: it is on a read-only filesystem. Nothing was changed "
+    "there.":
+        "La pagina web non può andare in {site}: sta su un file system di sola lettura. Lì "
+        "non è stato cambiato nulla.",
+    "Another build is putting its page in {site}; this one waits until it has finished.":
+        "Un'altra compilazione sta mettendo la sua pagina in {site}; questa aspetta che "
+        "abbia finito.",
     "The web page could not be put in {site}{cause}. {what}":
         "Non è stato possibile mettere la pagina web in {site}{cause}. {what}",
     "Nothing was changed there.": "Lì non è stato cambiato nulla.",
     "The page that was there is still there, as it was.":
         "La pagina che c'era è ancora lì, com'era.",
+    "The folder, which this build had made, was removed again.":
+        "La cartella, che questa compilazione aveva creato, è stata tolta di nuovo.",
+    "What it had begun to write is left there under names that begin with .dimerello-part-; "
+    "the next build removes it.":
+        "Ciò che aveva cominciato a scrivere è rimasto lì, con nomi che cominciano con "
+        ".dimerello-part-; la prossima compilazione lo toglierà.",
     "The page there is whole; the next build finishes putting it in place.":
         "La pagina lì è intera; la prossima compilazione finirà di metterla a posto.",
 }
@@ -73,6 +159,10 @@ class Refused(Exception):
     """The folder is not the page's to change; nothing was."""
 
 
+def refuse(text, **values):
+    raise Refused(say(text, **values))
+
+
 def fail(site, what, error=None):
     cause = ""
     if error:
@@ -80,149 +170,376 @@ def fail(site, what, error=None):
         if error.filename:
             cause += f" ({error.filename})"
     raise SystemExit(say("The web page could not be put in {site}{cause}. {what}", site=site,
-                         cause=cause, what=say(what)))
+                         cause=cause, what=what))
 
 
-def owned_file(site_stat, path):
-    """A plain file of the folder's own filesystem, not a link, a folder or a mount."""
+def mount_id(fd):
+    """The mount that a descriptor is on, as the kernel numbers mounts. overlayfs gives a
+    file the device number of the layer that holds it, so st_dev cannot tell."""
     try:
-        info = os.lstat(path)
-    except FileNotFoundError:
+        with open(f"/proc/self/fdinfo/{fd}", encoding="ascii") as info:
+            for line in info:
+                if line.startswith("mnt_id:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return ("st_dev", os.fstat(fd).st_dev)
+
+
+def name_mount(folder, name):
+    fd = os.open(name, os.O_PATH | os.O_NOFOLLOW | os.O_CLOEXEC, dir_fd=folder)
+    try:
+        return mount_id(fd)
+    finally:
+        os.close(fd)
+
+
+def open_plain(folder, name):
+    """A file of the folder opened for reading, only if it is a plain file: a link is not
+    followed, and a FIFO does not hold the build (O_NONBLOCK)."""
+    fd = os.open(name, os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC,
+                 dir_fd=folder)
+    if not stat.S_ISREG(os.fstat(fd).st_mode):
+        os.close(fd)
         return None
-    return stat.S_ISREG(info.st_mode) and info.st_dev == site_stat.st_dev
+    os.set_blocking(fd, True)
+    return fd
 
 
-def earlier_files(site, names):
-    """What the folder's earlier Dimerello build wrote, by its list, or by names and title
-    for a page of a build that kept no list."""
-    if LIST in names:
-        with open(os.path.join(site, LIST), encoding="utf-8", errors="replace") as listed:
-            lines = {line.strip() for line in listed if not line.startswith("#")}
-        # Only names of the folder's own: a list edited by hand names nothing elsewhere.
-        return {name for name in lines if name and not name.startswith(".") and "/" not in name}
+def digest_of(fd):
+    digest = hashlib.sha256()
+    with open(fd, "rb", closefd=False) as file:
+        while chunk := file.read(1 << 20):
+            digest.update(chunk)
+    return digest.hexdigest()
+
+
+def read_list(site, folder):
+    """The folder's list: (role, SHA-256 or None, name) for each file it names. Written by
+    an earlier build with names alone, it gives no SHA-256."""
+    def not_ours(why, **values):
+        refuse("The web page cannot go in {site}: {list} is not a list that Dimerello wrote "
+               "({why}). Nothing was changed there; if the page there is Dimerello's, delete "
+               "{list} and build again.", site=site, list=LIST, why=say(why, **values))
+
+    try:
+        fd = open_plain(folder, LIST)
+    except OSError as error:
+        if error.errno == errno.ELOOP:
+            not_ours("it is not a plain file")
+        raise
+    if fd is None:
+        not_ours("it is not a plain file")
+    with open(fd, "rb") as listed:
+        content = listed.read(LIST_LIMIT + 1)
+    if len(content) > LIST_LIMIT:
+        not_ours("it is larger than {limit} bytes", limit=LIST_LIMIT)
+    if b"\0" in content:
+        not_ours("it holds a NUL byte")
+    try:
+        text = content.decode("utf-8")
+    except UnicodeDecodeError:
+        not_ours("it is not UTF-8 text")
+    entries, names_alone = [], []
+    for line in text.splitlines():
+        fields = line.split(" ")
+        if line.startswith("#"):
+            continue
+        if (len(fields) == 3 and fields[0] in ROLES
+                and re.fullmatch(r"[0-9a-f]{64}", fields[1])):
+            entries.append((fields[0], fields[1], fields[2]))
+        elif len(fields) == 1 and fields[0]:
+            names_alone.append(("page", None, fields[0]))
+    # A list with SHA-256s is this build's kind: a name alone in it was added by hand.
+    entries = entries or names_alone
+    # Only names of the folder's own: a list edited by hand names nothing elsewhere.
+    return [entry for entry in entries
+            if not entry[2].startswith(".") and "/" not in entry[2] and entry[2] != LIST]
+
+
+def earlier_page(folder, names):
+    """The files of a page of a build that kept no list, by their names and its title."""
     page = [name for name in names if not name.startswith(".")]
     if not page or not all(EARLIER_PAGE_FILE.fullmatch(name) for name in page):
-        return set()
+        return []
     try:
-        with open(os.path.join(site, "index.html"), "rb") as index:
-            if EARLIER_PAGE_TITLE not in index.read():
-                return set()
+        fd = open_plain(folder, "index.html")
     except OSError:
-        return set()
-    return set(page)
+        return []
+    if fd is None:
+        return []
+    with open(fd, "rb") as index:
+        if EARLIER_PAGE_TITLE not in index.read(LIST_LIMIT):
+            return []
+    return [("page", None, name) for name in page]
 
 
-def write_list(site, files):
-    write_file(site, LIST, (LIST_HEADING + "".join(f"{name}\n" for name in sorted(files))).encode())
+def may_replace(folder_stat, info):
+    """Whether this build may rename over or remove a file, as the kernel will judge it: in
+    a sticky folder, only the file's owner, the folder's owner and root may."""
+    if not folder_stat.st_mode & stat.S_ISVTX:
+        return True
+    user = os.geteuid()
+    return user == 0 or user in (folder_stat.st_uid, info.st_uid)
 
 
-def write_file(site, name, content):
-    part = os.path.join(site, PART + name)
-    with open(part, "wb") as file:
-        file.write(content)
-        file.flush()
-        os.fsync(file.fileno())
-    os.chmod(part, 0o644)
-    os.rename(part, os.path.join(site, name))
+def order(name):
+    """Where a file is renamed into place: see the update's steps above."""
+    if FINGERPRINTED.fullmatch(name):
+        return (0, 0, name)
+    if name in SERVICE_WORKER:
+        return (1, SERVICE_WORKER.index(name), name)
+    if name in ENTRY:
+        return (3, ENTRY.index(name), name)
+    return (2, 0, name)
 
 
-def copy_in(page, site, name):
-    """The new file under its part name, whole on the disk before it is renamed."""
-    part = os.path.join(site, PART + name)
-    with open(os.path.join(page, name), "rb") as source, open(part, "wb") as target:
-        while chunk := source.read(1 << 20):
-            target.write(chunk)
-        target.flush()
-        os.fsync(target.fileno())
-    # The server reads the page whatever the builder's umask.
-    os.chmod(part, 0o644)
+def list_text(entries):
+    return (LIST_HEADING + "".join(f"{role} {digest} {name}\n"
+                                   for role, digest, name in sorted(entries))).encode()
 
 
-def remove_owned(site, site_stat, name):
-    path = os.path.join(site, name)
-    if owned_file(site_stat, path):
-        os.unlink(path)
+class Folder:
+    """The folder as it was opened at the start: every step is taken relative to it."""
+
+    def __init__(self, site, fd):
+        self.site, self.fd = site, fd
+        self.stat = os.fstat(fd)
+        self.mount = mount_id(fd)
+
+    def lstat(self, name):
+        return os.stat(name, dir_fd=self.fd, follow_symlinks=False)
+
+    def write_part(self, part, chunks):
+        """A new file made under a name that nothing holds (a link or a file that someone
+        put there meanwhile makes it fail), whole on the disk before it is renamed."""
+        fd = os.open(part, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | os.O_CLOEXEC,
+                     0o600, dir_fd=self.fd)
+        try:
+            for chunk in chunks:
+                view = memoryview(chunk)
+                while view:
+                    view = view[os.write(fd, view):]
+            os.fsync(fd)
+            # The server reads the page whatever the builder's umask.
+            os.fchmod(fd, 0o644)
+        finally:
+            os.close(fd)
+
+    def rename(self, source, target):
+        os.replace(source, target, src_dir_fd=self.fd, dst_dir_fd=self.fd)
+
+    def remove(self, name):
+        os.unlink(name, dir_fd=self.fd)
+
+    def sync(self):
+        os.fsync(self.fd)
 
 
-def sync_folder(site):
-    folder = os.open(site, os.O_RDONLY | os.O_DIRECTORY)
+def open_folder(site):
+    """The folder opened once, made if it is new: the folders that this build made, so that
+    a first page that fails leaves none of them."""
+    made = []
+    if os.path.lexists(site) and not os.path.isdir(site):
+        refuse("The web page cannot go in {site}: it is a file.", site=site)
+    path = site
+    while not os.path.lexists(path):
+        made.append(path)
+        path = os.path.dirname(path)
+    for path in reversed(made):
+        os.mkdir(path, 0o755)
+        os.chmod(path, 0o755)
     try:
-        os.fsync(folder)
-    finally:
-        os.close(folder)
+        return os.open(site, os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC), made
+    except NotADirectoryError:
+        refuse("The web page cannot go in {site}: it is a file.", site=site)
+
+
+def file_chunks(path):
+    with open(path, "rb") as source:
+        while chunk := source.read(1 << 20):
+            yield chunk
+
+
+def new_digest(path):
+    digest = hashlib.sha256()
+    for chunk in file_chunks(path):
+        digest.update(chunk)
+    return digest.hexdigest()
 
 
 def publish(page, site):
     new = sorted(os.listdir(page))
     if LIST in new or any(name.startswith(".") for name in new):
         raise SystemExit(f"{page} is not a page made by assemble.cmake.")
-    if os.path.lexists(site) and not os.path.isdir(site):
-        raise Refused(say("The web page cannot go in {site}: it is a file.", site=site))
-    if not os.path.exists(site):
-        os.makedirs(site, exist_ok=True)
-        os.chmod(site, 0o755)
-    site_stat = os.stat(site)
-    folder = os.open(site, os.O_RDONLY | os.O_DIRECTORY)
+    fd, made = open_folder(site)
     try:
         # One build at a time; a lock held by a build that is killed goes with it.
-        fcntl.flock(folder, fcntl.LOCK_EX)
-        names = os.listdir(site)
-        earlier = earlier_files(site, names)
-        others = sorted(
-            name for name in os.listdir(site)
-            if not name.startswith(".") and name != LIST
-            and not (name in earlier and owned_file(site_stat, os.path.join(site, name))))
-        if others:
-            raise Refused(say(
-                "The web page cannot go in {site}: it holds files that are not Dimerello's "
-                "({others}). Nothing was changed there; choose an empty folder or a new one.",
-                site=site, others=", ".join(others)))
-        # What a killed build left on its way in.
-        for name in earlier | set(new) | {LIST}:
-            remove_owned(site, site_stat, PART + name)
-        update(page, site, site_stat, new, earlier)
+        try:
+            fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            print(say("Another build is putting its page in {site}; this one waits until it "
+                      "has finished.", site=site), file=sys.stderr)
+            fcntl.flock(fd, fcntl.LOCK_EX)
+        folder = Folder(site, fd)
+        plan = judge(folder, page, new)
+        update(folder, page, plan, made)
     finally:
-        os.close(folder)
+        os.close(fd)
 
 
-def update(page, site, site_stat, new, earlier):
-    # First the list of both builds' files, so that whatever a kill leaves is named in it.
+class Plan:
+    pass
+
+
+def judge(folder, page, new):
+    """What the update will do, once the folder is found to be the page's to change as it
+    really is: before anything changes."""
+    site = folder.site
+    if os.fstatvfs(folder.fd).f_flag & os.ST_RDONLY:
+        refuse("The web page cannot go in {site}: it is on a read-only filesystem. Nothing "
+               "was changed there.", site=site)
+    if not os.access(".", os.W_OK | os.X_OK, dir_fd=folder.fd, effective_ids=True):
+        refuse("The web page cannot go in {site}: this build may not write there. Nothing was "
+               "changed there.", site=site)
+    names = os.listdir(folder.fd)
+    listed = read_list(site, folder.fd) if LIST in names else earlier_page(folder.fd, names)
+    allowed = {}
+    for role, digest, name in listed:
+        allowed.setdefault(name, set()).add(digest)
+    present = set(names)
+
+    def ours(name):
+        """A plain file of the folder's own mount, not a link, a folder or a mount."""
+        info = folder.lstat(name)
+        return stat.S_ISREG(info.st_mode) and name_mount(folder.fd, name) == folder.mount
+
+    others = sorted(name for name in names
+                    if not name.startswith(".") and name != LIST
+                    and not (name in allowed and ours(name)))
+    # What a killed build left on its way in is removed; but not a folder or a mount.
+    parts = sorted(name for name in names if name.startswith(PART))
+    others += [name for name in parts if stat.S_ISDIR(folder.lstat(name).st_mode)
+               or name_mount(folder.fd, name) != folder.mount]
+    if LIST in present and name_mount(folder.fd, LIST) != folder.mount:
+        others.append(LIST)
+    if others:
+        refuse("The web page cannot go in {site}: it holds files that are not Dimerello's "
+               "({others}). Nothing was changed there; choose an empty folder or a new one.",
+               site=site, others=", ".join(others))
+    # Each file is what a build wrote, or it is the school's now.
+    actual, unreadable, changed = {}, [], []
+    for name in sorted(allowed.keys() & present):
+        try:
+            fd = open_plain(folder.fd, name)
+        except PermissionError:
+            unreadable.append(name)
+            continue
+        with open(fd, "rb") as file:
+            actual[name] = digest_of(file.fileno())
+        if None not in allowed[name] and actual[name] not in allowed[name]:
+            changed.append(name)
+    if unreadable:
+        refuse("The web page cannot go in {site}: this build may not read {files} there. "
+               "Nothing was changed there; build as a user who may, or move them out of the "
+               "folder.", site=site, files=", ".join(unreadable))
+    if changed:
+        refuse("The web page cannot go in {site}: {files} are no longer what Dimerello put "
+               "there (someone changed or replaced them). Nothing was changed there; move "
+               "them out of the folder, or delete them, and build again.",
+               site=site, files=", ".join(changed))
+
+    plan = Plan()
+    plan.new = {name: new_digest(os.path.join(page, name)) for name in new}
+    # The build whose page is there is the one that its index.html is of: the program files
+    # that it names stay for pages still loading them; all else of the earlier builds goes.
+    program = None
+    if "index.html" in actual:
+        fd = open_plain(folder.fd, "index.html")
+        if fd is not None:
+            with open(fd, "rb") as index:
+                program = re.search(rb"dimerello-([0-9a-f]+)\.wasm", index.read(LIST_LIMIT))
+    there_files = {name for name in actual if not FINGERPRINTED.fullmatch(name)
+                   or (program and f"-{program[1].decode()}." in name)}
+    plan.kept = sorted(name for name in there_files
+                       if FINGERPRINTED.fullmatch(name) and name not in plan.new)
+    plan.pruned = sorted(set(actual) - set(plan.new) - set(plan.kept))
+    plan.copied = sorted((name for name in plan.new if actual.get(name) != plan.new[name]),
+                         key=order)
+    plan.parts = parts
+    plan.earlier = bool(actual) or LIST in present
+    update_entries = {("coming", digest, name) for name, digest in plan.new.items()}
+    update_entries |= {("page" if name in there_files else "kept", digest, name)
+                       for name, digest in actual.items()}
+    plan.update_list = list_text(update_entries)
+    plan.after_list = list_text({("page", digest, name) for name, digest in plan.new.items()}
+                                | {("kept", actual[name], name) for name in plan.kept})
+
+    # In a sticky folder, what this build would replace or remove must be its own.
+    touched = set(plan.parts) | set(plan.pruned) | (set(plan.copied) & present)
+    touched |= {LIST} & present
+    theirs = sorted(name for name in touched if not may_replace(folder.stat, folder.lstat(name)))
+    if theirs:
+        refuse("The web page cannot go in {site}: {files} there belong to another user, and in "
+               "this folder only they may replace or remove them. Nothing was changed there; "
+               "build as that user, or have them removed.", site=site, files=", ".join(theirs))
+    return plan
+
+
+def update(folder, page, plan, made):
+    site = folder.site
+    part = None
     try:
-        write_list(site, earlier | set(new))
-    except OSError as error:
-        remove_owned(site, site_stat, PART + LIST)
-        fail(site, "Nothing was changed there.", error)
-    try:
-        for name in new:
-            copy_in(page, site, name)
+        for part in plan.parts:
+            folder.remove(part)
+        for name in plan.copied:
+            part = PART + name
+            folder.write_part(part, file_chunks(os.path.join(page, name)))
+        for part, text in (UPDATE_LIST, plan.update_list), (AFTER_LIST, plan.after_list):
+            folder.write_part(part, [text])
     except OSError as error:
         # A write that fails names no file of its own.
-        error.filename = error.filename or os.path.join(site, name)
-        for name in new:
-            remove_owned(site, site_stat, PART + name)
-        try:
-            if earlier:
-                write_list(site, earlier)
-            else:
-                remove_owned(site, site_stat, LIST)
-        except OSError:
-            pass  # The list names more than is there, which the next build passes over.
-        fail(site, "The page that was there is still there, as it was.", error)
+        if not error.filename and part:
+            error.filename = os.path.join(site, part)
+        fail(site, take_back(folder, plan, made), error)
     try:
-        # Files new to the folder first, then those that replace the older page's, the
-        # entry files last: every page that a server reads names files that are there.
-        order = sorted(new, key=lambda name: (ENTRY.index(name) + 1 if name in ENTRY else 0,
-                                              name in earlier))
-        for name in order:
-            os.rename(os.path.join(site, PART + name), os.path.join(site, name))
-        sync_folder(site)
-        for name in sorted(earlier - set(new)):
-            remove_owned(site, site_stat, name)
-        write_list(site, set(new))
-        sync_folder(site)
+        # From here on nothing takes room on the disk: renames and removals only.
+        folder.rename(UPDATE_LIST, LIST)
+        for name in plan.copied:
+            folder.rename(PART + name, name)
+        folder.sync()
+        for name in plan.pruned:
+            folder.remove(name)
+        folder.rename(AFTER_LIST, LIST)
+        folder.sync()
     except OSError as error:
-        fail(site, "The page there is whole; the next build finishes putting it in place.",
+        fail(site, say("The page there is whole; the next build finishes putting it in place."),
              error)
+
+
+def take_back(folder, plan, made):
+    """The parts removed after a write failed, and what is left told as it is."""
+    whole = True
+    for part in [PART + name for name in plan.copied] + [UPDATE_LIST, AFTER_LIST]:
+        try:
+            folder.remove(part)
+        except FileNotFoundError:
+            pass
+        except OSError:
+            whole = False
+    if not whole:
+        return say("What it had begun to write is left there under names that begin with "
+                   ".dimerello-part-; the next build removes it.")
+    if plan.earlier:
+        return say("The page that was there is still there, as it was.")
+    if made:
+        try:
+            for path in made:
+                os.rmdir(path)
+            return say("The folder, which this build had made, was removed again.")
+        except OSError:
+            pass
+    return say("Nothing was changed there.")
 
 
 def main():
@@ -234,7 +551,7 @@ def main():
     except Refused as refused:
         raise SystemExit(str(refused))
     except OSError as error:
-        fail(site, "Nothing was changed there.", error)
+        fail(site, say("Nothing was changed there."), error)
 
 
 if __name__ == "__main__":

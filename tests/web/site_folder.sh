@@ -53,7 +53,7 @@ build() { make_page && publish "$page" "$1"; }
 # and those on their way in.
 others() {
     local site=$1 ours=()
-    [ ! -f "$site/dimerello-files.txt" ] || mapfile -t ours < <(grep -v '^#' "$site/dimerello-files.txt")
+    [ ! -f "$site/dimerello-files.txt" ] || mapfile -t ours < <(awk '!/^#/ {print $NF}' "$site/dimerello-files.txt")
     (cd "$site" && find . -mindepth 1 \( -type f -o -type l -o -type d \) -printf '%P %y %m %s %l\n' |
         while read -r name rest; do
             case " dimerello-files.txt ${ours[*]} " in *" $name "*) continue ;; esac
@@ -75,12 +75,17 @@ whole_page() {
         [ -f "$site/$file" ] || return 1
     done
 }
-# Only the page, its list and the server's own files: no part, no older build's program.
+# Only the page, its list and the server's own files: no part, and no program but the page's
+# and the one of the build before, which its list keeps for pages still loading it.
 nothing_left() {
-    local site=$1
+    local site=$1 program
     ! ls -A "$(dirname "$site")" | grep -q '^\.dimerello-' || fail "left-overs beside $site"
     ! ls -A "$site" | grep -q '^\.dimerello-' || fail "parts left in $site: $(ls -A "$site")"
-    [ "$(ls "$site"/dimerello-*.wasm | wc -l)" -eq 1 ] || fail "not one program in $site"
+    [ "$(ls "$site"/dimerello-*.wasm | wc -l)" -le 2 ] || fail "more than two programs in $site"
+    for program in "$site"/dimerello-*.wasm; do
+        grep -q "^[a-z]* [0-9a-f]* ${program##*/}\$" "$site/dimerello-files.txt" ||
+            fail "${program##*/} is not in the list of $site"
+    done
     whole_page "$site" || fail "no whole page in $site"
 }
 
@@ -93,13 +98,14 @@ for site in "$work/www/new" "$work/www/empty" "$work/www/Classe [B] *? è"; do
     nothing_left "$site"
 done
 
-# An earlier page is replaced: the older build's program goes, the list names the new files.
+# An earlier page is replaced: the older build's program stays, for pages still loading it,
+# until the next update; the list names the new files as the page's.
 older=$(ls "$work/www/new"/dimerello-*.wasm)
 make_program two
 build "$work/www/new"
-[ ! -e "$older" ] || fail "the older program stayed"
+[ -e "$older" ] || fail "the older program went with the update"
 nothing_left "$work/www/new"
-[ "$(grep -v '^#' "$work/www/new/dimerello-files.txt" | sort)" = "$(ls "$page" | sort)" ] ||
+[ "$(awk '$1 == "page" {print $3}' "$work/www/new/dimerello-files.txt" | sort)" = "$(ls "$page" | sort)" ] ||
     fail "the list does not name the page's files"
 # A page of a build that kept no list is Dimerello's by its names and title.
 cp -a "$work/www/new" "$work/www/earlier"
@@ -114,6 +120,7 @@ printf '../outside.txt\n' >>"$work/www/new/dimerello-files.txt"
 make_program list-edited
 build "$work/www/new"
 [ "$(cat "$work/www/outside.txt")" = outside ] || fail "a file outside the folder went"
+[ ! -e "$older" ] || fail "the program of two builds before stayed"
 nothing_left "$work/www/new"
 
 # Folders that are not Dimerello's alone are refused and left exactly as they were: a
@@ -131,7 +138,7 @@ mkdir "$work/www/plain"
 echo "<title>La scuola</title>" >"$work/www/plain/index.html"
 echo "a file" >"$work/www/file"
 cp -a "$work/www/new/." "$work/linked"
-program_file=$(cd "$work/linked" && ls dimerello-*.wasm)
+program_file=$(grep -o 'dimerello-[0-9a-f]*\.wasm' "$work/linked/index.html" | head -n 1)
 mv "$work/linked/$program_file" "$work/school-program"
 ln -s "$work/school-program" "$work/linked/$program_file"
 make_program four
