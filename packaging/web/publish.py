@@ -296,7 +296,8 @@ def order(name):
 
 def list_text(entries):
     return (LIST_HEADING + "".join(f"{role} {digest} {name}\n"
-                                   for role, digest, name in sorted(entries))).encode()
+                                   for role, digest, name in
+                                   sorted(entries, key=lambda entry: entry[::-1]))).encode()
 
 
 class Folder:

@@ -260,7 +260,8 @@ make_program fourteen
 make_page
 pages+=("$page")
 tried=0
-for syscall in fsync rename unlink; do
+# publish.py renames and removes relative to the folder: renameat and unlinkat.
+for syscall in fsync renameat unlinkat; do
     for fault in signal=KILL error=EIO; do
         step=1
         while :; do
