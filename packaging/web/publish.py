@@ -499,10 +499,11 @@ def update(folder, page, plan, made):
         for part, text in (UPDATE_LIST, plan.update_list), (AFTER_LIST, plan.after_list):
             folder.write_part(part, [text])
     except OSError as error:
-        # A write that fails names no file of its own.
-        if not error.filename and part:
+        # A write that fails names no file, a write relative to the folder only the part's.
+        if part:
             error.filename = os.path.join(site, part)
         fail(site, take_back(folder, plan, made), error)
+    name = LIST
     try:
         # From here on nothing takes room on the disk: renames and removals only.
         folder.rename(UPDATE_LIST, LIST)
@@ -511,9 +512,12 @@ def update(folder, page, plan, made):
         folder.sync()
         for name in plan.pruned:
             folder.remove(name)
+        name = LIST
         folder.rename(AFTER_LIST, LIST)
         folder.sync()
     except OSError as error:
+        # The file in the way, not the part that was to take its place.
+        error.filename = os.path.join(site, name)
         fail(site, say("The page there is whole; the next build finishes putting it in place."),
              error)
 
