@@ -197,7 +197,7 @@ def name_mount(folder, name):
 def open_plain(folder, name):
     """A file of the folder opened for reading, only if it is a plain file: a link is not
     followed, and a FIFO does not hold the build (O_NONBLOCK)."""
-    fd = os.open(name, os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC,
+    fd = os.open(name, os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_NOCTTY | os.O_CLOEXEC,
                  dir_fd=folder)
     if not stat.S_ISREG(os.fstat(fd).st_mode):
         os.close(fd)
@@ -234,12 +234,12 @@ def read_list(site, folder):
         content = listed.read(LIST_LIMIT + 1)
     if len(content) > LIST_LIMIT:
         not_ours("it is larger than {limit} bytes", limit=LIST_LIMIT)
-    if b"\0" in content:
-        not_ours("it holds a NUL byte")
     try:
         text = content.decode("utf-8")
     except UnicodeDecodeError:
         not_ours("it is not UTF-8 text")
+    if "\0" in text:
+        not_ours("it holds a NUL byte")
     entries, names_alone = [], []
     for line in text.splitlines():
         fields = line.split(" ")
