@@ -999,8 +999,10 @@ class Checked(PageTest):
 
 
 def program_file(site):
-    """The file name of the program that a build's page runs."""
-    return next(pathlib.Path(site).glob("dimerello-*.wasm")).name
+    """The file name of the program that a build's page runs: the one that its index.html
+    names, as the folder keeps the build before's too, for pages still loading it."""
+    index = (pathlib.Path(site) / "index.html").read_text(encoding="utf-8")
+    return re.search(r"dimerello-[0-9a-f]+\.wasm", index)[0]
 
 
 def serve_copy(site, folder, age):
