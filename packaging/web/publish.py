@@ -87,12 +87,13 @@ ITALIAN = {
     "Nothing was changed there; choose an empty folder or a new one.":
         "La pagina web non può andare in {site}: contiene file che non sono di Dimerello "
         "({others}). Lì non è stato cambiato nulla; scegli una cartella vuota o una nuova.",
-    "The web page cannot go in {site}: {files} are no longer what Dimerello put there "
-    "(someone changed or replaced them). Nothing was changed there; move them out of the "
-    "folder, or delete them, and build again.":
-        "La pagina web non può andare in {site}: {files} non sono più quelli messi lì da "
-        "Dimerello (qualcuno li ha modificati o sostituiti). Lì non è stato cambiato nulla; "
-        "spostali fuori dalla cartella, o cancellali, e ripeti la compilazione.",
+    "The web page cannot go in {site}: these files there are no longer as Dimerello wrote "
+    "them (someone changed or replaced them): {files}. Nothing was changed there; move them "
+    "out of the folder, or delete them, and build again.":
+        "La pagina web non può andare in {site}: questi file non sono più come li aveva "
+        "scritti Dimerello (qualcuno li ha modificati o sostituiti): {files}. Lì non è stato "
+        "cambiato nulla; spostali fuori dalla cartella, o cancellali, e ripeti la "
+        "compilazione.",
     "The web page cannot go in {site}: {list} is not a list that Dimerello wrote ({why}). "
     "Nothing was changed there; if the page there is Dimerello's, delete {list} and build "
     "again.":
@@ -101,27 +102,27 @@ ITALIAN = {
         "{list} e ripeti la compilazione.",
     "it is not a plain file": "non è un file normale",
     "it is larger than {limit} bytes": "è più grande di {limit} byte",
-    "it is not UTF-8 text": "non è testo in UTF-8",
+    "it is not UTF-8 text": "non è un testo in UTF-8",
     "it holds a NUL byte": "contiene un byte nullo",
     "The web page cannot go in {site}: this build may not read {files} there. Nothing was "
     "changed there; build as a user who may, or move them out of the folder.":
         "La pagina web non può andare in {site}: questa compilazione non ha il permesso di "
         "leggere {files}. Lì non è stato cambiato nulla; compila con un utente che lo abbia, "
         "o sposta quei file fuori dalla cartella.",
-    "The web page cannot go in {site}: {files} there belong to another user, and in this "
-    "folder only they may replace or remove them. Nothing was changed there; build as that "
-    "user, or have them removed.":
-        "La pagina web non può andare in {site}: {files} appartengono a un altro utente, e in "
-        "questa cartella solo lui può sostituirli o toglierli. Lì non è stato cambiato nulla; "
-        "compila con quell'utente, o fai togliere quei file.",
+    "The web page cannot go in {site}: in this folder only a file's owner may replace or "
+    "remove it, and these belong to another user: {files}. Nothing was changed there; build "
+    "as that user, or have that user remove them.":
+        "La pagina web non può andare in {site}: in questa cartella solo il proprietario di un "
+        "file può sostituirlo o toglierlo, e questi appartengono a un altro utente: {files}. "
+        "Lì non è stato cambiato nulla; compila con quell'utente, o chiedigli di toglierli.",
     "The web page cannot go in {site}: this build may not write there. Nothing was changed "
     "there.":
         "La pagina web non può andare in {site}: questa compilazione non ha il permesso di "
         "scriverci. Lì non è stato cambiato nulla.",
     "The web page cannot go in {site}: it is on a read-only filesystem. Nothing was changed "
     "there.":
-        "La pagina web non può andare in {site}: sta su un file system di sola lettura. Lì "
-        "non è stato cambiato nulla.",
+        "La pagina web non può andare in {site}: si trova su un file system in sola lettura. "
+        "Lì non è stato cambiato nulla.",
     "Another build is putting its page in {site}; this one waits until it has finished.":
         "Un'altra compilazione sta mettendo la sua pagina in {site}; questa aspetta che "
         "abbia finito.",
@@ -130,12 +131,12 @@ ITALIAN = {
     "Nothing was changed there.": "Lì non è stato cambiato nulla.",
     "The page that was there is still there, as it was.":
         "La pagina che c'era è ancora lì, com'era.",
-    "The folder, which this build had made, was removed again.":
-        "La cartella, che questa compilazione aveva creato, è stata tolta di nuovo.",
-    "What it had begun to write is left there under names that begin with .dimerello-part-; "
-    "the next build removes it.":
-        "Ciò che aveva cominciato a scrivere è rimasto lì, con nomi che cominciano con "
-        ".dimerello-part-; la prossima compilazione lo toglierà.",
+    "The folder, which this build had made, was removed.":
+        "La cartella, che questa compilazione aveva creato, è stata eliminata.",
+    "The files that it had begun to write are left there, under names that begin with "
+    ".dimerello-part-; the next build removes them.":
+        "I file che aveva cominciato a scrivere sono rimasti lì, con nomi che cominciano con "
+        ".dimerello-part-; li toglierà la prossima compilazione.",
     "The page there is whole; the next build finishes putting it in place.":
         "La pagina lì è intera; la prossima compilazione finirà di metterla a posto.",
 }
@@ -445,9 +446,9 @@ def judge(folder, page, new):
                "Nothing was changed there; build as a user who may, or move them out of the "
                "folder.", site=site, files=", ".join(unreadable))
     if changed:
-        refuse("The web page cannot go in {site}: {files} are no longer what Dimerello put "
-               "there (someone changed or replaced them). Nothing was changed there; move "
-               "them out of the folder, or delete them, and build again.",
+        refuse("The web page cannot go in {site}: these files there are no longer as "
+               "Dimerello wrote them (someone changed or replaced them): {files}. Nothing was "
+               "changed there; move them out of the folder, or delete them, and build again.",
                site=site, files=", ".join(changed))
 
     plan = Plan()
@@ -481,9 +482,10 @@ def judge(folder, page, new):
     touched |= {LIST} & present
     theirs = sorted(name for name in touched if not may_replace(folder.stat, folder.lstat(name)))
     if theirs:
-        refuse("The web page cannot go in {site}: {files} there belong to another user, and in "
-               "this folder only they may replace or remove them. Nothing was changed there; "
-               "build as that user, or have them removed.", site=site, files=", ".join(theirs))
+        refuse("The web page cannot go in {site}: in this folder only a file's owner may "
+               "replace or remove it, and these belong to another user: {files}. Nothing was "
+               "changed there; build as that user, or have that user remove them.",
+               site=site, files=", ".join(theirs))
     return plan
 
 
@@ -533,15 +535,15 @@ def take_back(folder, plan, made):
         except OSError:
             whole = False
     if not whole:
-        return say("What it had begun to write is left there under names that begin with "
-                   ".dimerello-part-; the next build removes it.")
+        return say("The files that it had begun to write are left there, under names that "
+                   "begin with .dimerello-part-; the next build removes them.")
     if plan.earlier:
         return say("The page that was there is still there, as it was.")
     if made:
         try:
             for path in made:
                 os.rmdir(path)
-            return say("The folder, which this build had made, was removed again.")
+            return say("The folder, which this build had made, was removed.")
         except OSError:
             pass
     return say("Nothing was changed there.")

@@ -304,8 +304,11 @@ def school_file_in_place():
     with open(icon, "w") as file:
         file.write("the school's own icon\n")
     before = snapshot(site)
-    for env, told in ((ENGLISH, "icon-192.png are no longer what Dimerello put there"),
-                      (ITALIAN, "icon-192.png non sono più quelli messi lì da Dimerello")):
+    for env, told in ((ENGLISH, "are no longer as Dimerello wrote them (someone changed or "
+                                "replaced them): icon-192.png. Nothing was changed there; "
+                                "move them out of the folder, or delete them"),
+                      (ITALIAN, "non sono più come li aveva scritti Dimerello (qualcuno li ha "
+                                "modificati o sostituiti): icon-192.png.")):
         status, message = publish(three, site, env=env)
         check(status == 1 and told in message, f"a replaced file: {message}")
         check(snapshot(site) == before, "a replaced file: the folder changed")
@@ -445,11 +448,11 @@ def sticky_folder():
     before = snapshot(site)
     for run in 1, 2:
         status, message = publish(two, site, user=BUILDER)
-        check(status == 1 and "icon-192.png there belong to another user" in message,
+        check(status == 1 and "belong to another user: icon-192.png." in message,
               f"a sticky folder, run {run}: {message}")
         check(snapshot(site) == before, f"a sticky folder, run {run}: the folder changed")
     status, message = publish(two, site, user=BUILDER, env=ITALIAN)
-    check("icon-192.png appartengono a un altro utente" in message,
+    check("appartengono a un altro utente: icon-192.png." in message,
           f"a sticky folder, in Italian: {message}")
     whole_page(site, one, "a sticky folder")
     os.chown(os.path.join(site, "icon-192.png"), BUILDER, BUILDER)
@@ -469,7 +472,7 @@ def full_disk():
     before = snapshot(small)
     status, message = publish(large, os.path.join(small, "www", "new"))
     check(status == 1 and "No space left on device" in message
-          and "The folder, which this build had made, was removed again." in message,
+          and "The folder, which this build had made, was removed." in message,
           f"a first page that fills the disk: {message}")
     check(snapshot(small) == before, "a first page that fills the disk left something")
     for kind, told in (("empty", "Nothing was changed there."),
