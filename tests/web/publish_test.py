@@ -20,6 +20,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import traceback
 
 SOURCE = os.path.realpath(sys.argv[1])
 PUBLISH = os.path.join(SOURCE, "packaging/web/publish.py")
@@ -497,6 +498,45 @@ def full_disk():
         shutil.rmtree(site)
 
 
+@case
+def disk_full_at_each_write():
+    """The disk full at each write of a first page into a new folder and of an update: what
+    the message says is what is there, and the next build puts a whole page in."""
+    for kind in "a first page", "an update":
+        folder = os.path.join(work, "www", f"full at each write, {kind}")
+        if kind == "an update":
+            site = fresh(os.path.join(folder, "page"), one)
+        else:
+            os.makedirs(folder)
+            site = os.path.join(folder, "new", "page")
+        before = snapshot(folder)
+        step = 0
+        while True:
+            step += 1
+            run = subprocess.run(["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=write",
+                                  "-e", f"inject=write:error=ENOSPC:when={step}",
+                                  "/usr/bin/python3", PUBLISH, two, site],
+                                 env=ENGLISH, capture_output=True, text=True)
+            if run.returncode == 0:
+                break
+            what = f"{kind}, the disk full at write {step}"
+            check("No space left on device" in run.stderr, f"{what}: {run.stderr}")
+            told = {"The folder, which this build had made, was removed.": kind == "a first page",
+                    "The page that was there is still there, as it was.": kind == "an update"}
+            check([text for text, right in told.items() if text in run.stderr and right],
+                  f"{what}: {run.stderr}")
+            check(snapshot(folder) == before, f"{what}: the folder changed")
+            if step > 100:
+                check(False, f"{kind}: more than 100 writes")
+                break
+        # Each file that the build writes, and the two lists, once each at least.
+        written = [name for name in os.listdir(two) if kind == "a first page"
+                   or not os.path.exists(os.path.join(one, name))
+                   or sha(os.path.join(one, name)) != sha(os.path.join(two, name))]
+        check(step - 1 >= len(written) + 2, f"{kind}: only {step - 1} writes met a full disk")
+        whole_page(site, two, f"{kind}, once there was room")
+
+
 ROOT_ONLY = {overlay_of_two_filesystems, sticky_folder, full_disk}
 try:
     for run in cases:
@@ -507,8 +547,8 @@ try:
             continue
         try:
             run()
-        except Exception as error:
-            check(False, f"{run.__name__}: {error!r}")
+        except Exception:
+            check(False, f"{run.__name__}: {traceback.format_exc()}")
 finally:
     for path in mounts:
         subprocess.run(["umount", "--lazy", path])
