@@ -19,21 +19,21 @@ its own that nothing else holds. Before anything changes, the folder is judged a
 really is: any file that is not Dimerello's, or not as Dimerello wrote it, or that this
 build may not replace (another user's in a sticky folder), is named and nothing changes.
 
-An update, one build at a time (a second one waits), as a browser reading the folder sees
-it at each step:
-1. Each new file is written whole on the disk as .dimerello-part-NAME, and so are the two
-   lists: the one for the update (every file of the folder's builds and of the new one)
-   and the one for after it. Files that already hold what the new build has are left as
-   they are. The browser sees the older page. A full disk or an unreadable file stops the
-   build here: the parts go, the folder is as it was (a folder that this build made goes
-   too), and the build says why.
+An update, one build at a time (a second one says so and waits), as a browser reading the
+folder sees it at each step:
+1. What a killed build left on its way in goes. Each new file is written whole on the disk
+   as .dimerello-part-NAME, and so are the two lists: the one for the update (every file of
+   the folder's builds and of the new one) and the one for after it. Files that already
+   hold what the new build has are left as they are. The browser sees the older page. A
+   full disk or an unreadable file stops the build here: the parts go, the folder is as it
+   was (a folder that this build made goes too), and the build says why.
 2. The update's list is renamed into place. The browser sees the older page.
 3. The new program's files, named by what they hold (dimerello-HASH.wasm/.js,
    qtloader-HASH.js, their .br and .gz), are renamed into place. The browser sees the older
    page; nothing names the new files yet.
 4. The service worker's copies (service-worker.js.br, .gz), then service-worker.js. A
-   browser now gets the older page with the newer worker, which keeps the newer build for a
-   later visit; the older page still finds its own program.
+   browser may now get the newer worker beside the older page (the worker copes with a
+   page of another build); the older page still finds its own program.
 5. The other files: the web app manifest and its copies, the icons, the licences.
 6. index.html.br, index.html.gz, then index.html. From each one on, a browser asking for
    it gets the newer page, whose files are all there. A page that a browser began to load
