@@ -341,16 +341,29 @@ class Folder:
 def open_folder(site):
     """The folder opened once, made if it is new: the folders that this build made, so that
     a first page that fails leaves none of them."""
-    made = []
     if os.path.lexists(site) and not os.path.isdir(site):
         refuse("The web page cannot go in {site}: it is a file.", site=site)
+    new, made = [], []
     path = site
     while not os.path.lexists(path):
-        made.append(path)
+        new.append(path)
         path = os.path.dirname(path)
-    for path in reversed(made):
-        os.mkdir(path, 0o755)
-        os.chmod(path, 0o755)
+    try:
+        for path in reversed(new):
+            try:
+                os.mkdir(path, 0o755)
+            except FileExistsError:
+                continue  # Another build at once made it.
+            made.insert(0, path)
+            os.chmod(path, 0o755)
+    except OSError:
+        # A full disk, say: none of the folders that this build made stays.
+        for path in made:
+            try:
+                os.rmdir(path)
+            except OSError:
+                pass
+        raise
     try:
         return os.open(site, os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC), made
     except NotADirectoryError:
