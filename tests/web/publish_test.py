@@ -510,6 +510,15 @@ def disk_full_at_each_write():
             os.makedirs(folder)
             site = os.path.join(folder, "new", "page")
         before = snapshot(folder)
+        if kind == "a first page":
+            # The disk full as the second of the new folders is made.
+            run = subprocess.run(["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=mkdir",
+                                  "-e", "inject=mkdir:error=ENOSPC:when=2",
+                                  "/usr/bin/python3", PUBLISH, two, site],
+                                 env=ENGLISH, capture_output=True, text=True)
+            check(run.returncode == 1 and "Nothing was changed there." in run.stderr,
+                  f"{kind}, the disk full as its folders are made: {run.stderr}")
+            check(snapshot(folder) == before, f"{kind}, the disk full as its folders are made")
         step = 0
         while True:
             step += 1
