@@ -53,7 +53,8 @@ build() { make_page && publish "$page" "$1"; }
 # and those on their way in.
 others() {
     local site=$1 ours=()
-    [ ! -f "$site/dimerello-files.txt" ] || mapfile -t ours < <(awk '!/^#/ {print $NF}' "$site/dimerello-files.txt")
+    [ ! -f "$site/dimerello-files.txt" ] ||
+        mapfile -t ours < <(awk '!/^#/ {print $NF}' "$site/dimerello-files.txt")
     (cd "$site" && find . -mindepth 1 \( -type f -o -type l -o -type d \) -printf '%P %y %m %s %l\n' |
         while read -r name rest; do
             case " dimerello-files.txt ${ours[*]} " in *" $name "*) continue ;; esac
@@ -105,8 +106,8 @@ make_program two
 build "$work/www/new"
 [ -e "$older" ] || fail "the older program went with the update"
 nothing_left "$work/www/new"
-[ "$(awk '$1 == "page" {print $3}' "$work/www/new/dimerello-files.txt" | sort)" = "$(ls "$page" | sort)" ] ||
-    fail "the list does not name the page's files"
+listed=$(awk '$1 == "page" {print $3}' "$work/www/new/dimerello-files.txt" | sort)
+[ "$listed" = "$(ls "$page" | sort)" ] || fail "the list does not name the page's files"
 # A page of a build that kept no list is Dimerello's by its names and title.
 cp -a "$work/www/new" "$work/www/earlier"
 rm "$work/www/earlier/dimerello-files.txt"
