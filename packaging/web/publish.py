@@ -404,7 +404,7 @@ def publish(page, site):
 
 
 class Plan:
-    pass
+    """What an update does: the files that it writes, keeps and removes, and its two lists."""
 
 
 def judge(folder, page, new):
