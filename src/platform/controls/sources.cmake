@@ -5,5 +5,4 @@ target_sources(dimerello_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/CloseButton.h ${CMAKE_CURRENT_LIST_DIR}/CloseButton.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Dialogs.h ${CMAKE_CURRENT_LIST_DIR}/Dialogs.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PopupMenu.h ${CMAKE_CURRENT_LIST_DIR}/PopupMenu.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/Selector.h ${CMAKE_CURRENT_LIST_DIR}/Selector.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/Task.h)
+    ${CMAKE_CURRENT_LIST_DIR}/Selector.h ${CMAKE_CURRENT_LIST_DIR}/Selector.cpp)

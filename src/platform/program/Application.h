@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/controls/Dialogs.h"
-#include "platform/controls/Task.h"
+#include "exercise/Task.h"
 #include "platform/program/StartupWarmUp.h"
 
 #include <QApplication>
