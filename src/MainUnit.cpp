@@ -4,6 +4,8 @@
 
 #include "Credits.h"
 #include "Unit1.h"
+#include "exercise/ExerciseRules.h"
+#include "exercise/ExerciseWindow.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/program/Application.h"
 #include "platform/voice/Voice.h"
@@ -15,26 +17,46 @@
 #include <QShowEvent>
 #include <QStyle>
 
-#include <array>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
-using namespace Qt::StringLiterals;
-
 namespace {
-// A quiz asks for the five terms of the exercise.
-constexpr int quizLength = 5;
-
-// Capitals for the ASCII letters only: accented letters stay as they are typed.
-QString foldAsciiToUpper(QString text)
+QString toQString(std::u16string_view text)
 {
-    for (QChar &c : text) {
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - u'a' + u'A');
-    }
-    return text;
+    return QStringView(text).toString();
 }
 } // namespace
+
+class TMainForm::Window final : public ExerciseWindow
+{
+public:
+    explicit Window(TMainForm &form)
+        : m_form(form)
+    { }
+
+    QLabel *label(BlueLabel label) const;
+    std::optional<BlueLabel> blueLabel(const QObject *object) const;
+    QWidget *control(QuizControl control) const;
+
+    void appendEntry(std::u16string_view term, BlueLabel label) override;
+    void selectEntry(int entry) override;
+    void writeLabel(BlueLabel label, std::u16string_view text) override;
+    void clearLabel(BlueLabel label) override;
+    void enableControl(QuizControl control, bool enabled) override;
+    void focusLabel(BlueLabel label) override;
+    void focusControl(QuizControl control) override;
+    Task<std::u16string> inputBox(std::u16string caption, std::u16string prompt,
+                                  std::u16string defaultText) override;
+    Task<> showMessage(std::u16string text) override;
+    void showCredits() override;
+    void say(std::u16string_view words) override;
+
+private:
+    Ui::TMainForm &ui() const { return *m_form.ui; }
+
+    TMainForm &m_form;
+};
 
 TMainForm::TMainForm(QWidget *parent)
     // A title bar with the caption only, and on Windows the thin border of a window that
@@ -43,6 +65,8 @@ TMainForm::TMainForm(QWidget *parent)
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                   | Qt::MSWindowsFixedSizeDialogHint)
     , ui(std::make_unique<Ui::TMainForm>())
+    , m_window(std::make_unique<Window>(*this))
+    , m_rules(std::make_unique<ExerciseRules>(*m_window))
 {
     ui->setupUi(this);
     ui->Label3->setText(QString::fromUtf16(Credits::authorFirstName));
@@ -63,16 +87,17 @@ TMainForm::~TMainForm() = default;
 
 void TMainForm::FormCreate()
 {
-    const std::array<std::pair<QString, QLabel *>, quizLength> catalogue {{
-        {u"Decina"_s, ui->LabelCo},
-        {u"Unità"_s, ui->LabelEv},
-        {u"1 Addendo"_s, ui->LabelEa},
-        {u"2 Addendo"_s, ui->LabelEs},
-        {u"Somma o totale"_s, ui->LabelFl},
-    }};
-    for (const auto &[term, label] : catalogue)
-        ui->ComboBox1->addEntry(term, label);
-    LastShownIndex = 0;
+    m_rules->FormCreate();
+}
+
+int TMainForm::score() const
+{
+    return m_rules->score();
+}
+
+int TMainForm::lastShownIndex() const
+{
+    return m_rules->lastShownIndex();
 }
 
 void TMainForm::readAloud()
@@ -99,107 +124,151 @@ void TMainForm::showEvent(QShowEvent *event)
         Voice::say(ui->Label2->text());
 }
 
-QLabel *TMainForm::catalogueLabel(int index) const
-{
-    return qobject_cast<QLabel *>(ui->ComboBox1->objectAt(index));
-}
-
 void TMainForm::ComboBox1Change()
 {
     Application::handle([&] {
-        const int selected = ui->ComboBox1->currentIndex();
-        if (selected < 0)
-            return;
-        catalogueLabel(LastShownIndex)->clear();
-        catalogueLabel(selected)->setText(ui->ComboBox1->currentText());
-        LastShownIndex = selected;
-        Voice::say(ui->ComboBox1->currentText());
+        m_rules->ComboBox1Change(ui->ComboBox1->currentIndex(),
+                                 ui->ComboBox1->currentText().toStdU16String());
     });
 }
 
 bool TMainForm::Answer(const QString &Text, QLabel *Label)
 {
-    // A label outside the catalogue (none under a menu opened from the keyboard, say)
-    // names nothing, so no text can be right for it.
-    const int index = ui->ComboBox1->indexOfObject(Label);
-    if (index < 0)
-        return false;
-    if (Text.isEmpty()
-        || foldAsciiToUpper(ui->ComboBox1->itemText(index)) != foldAsciiToUpper(Text))
-        return false;
-    ++Score;
-    ui->ComboBox1->selectEntry(index);
-    Label->setText(ui->ComboBox1->currentText());
-    return true;
+    return m_rules->Answer(Text.toStdU16String(), m_window->blueLabel(Label));
 }
 
 void TMainForm::LabelClick(QLabel *Sender)
 {
-    Application::handle([this, Sender]() -> Task<> {
-        const QString text =
-            co_await InputBox(u"Rifletti"_s, u"Scrivi che cosa indica!"_s, QString());
-        co_await ShowMessage(Answer(text, Sender) ? u"Esatto"_s : u" Hai sbagliato, riprova"_s);
-        co_await endOfQuizCheck();
-    });
+    Application::handle(
+        [this, Sender] { return m_rules->LabelClick(m_window->blueLabel(Sender)); });
 }
 
 void TMainForm::PopupClick(QAction *Sender)
 {
-    Application::handle([this, Sender]() -> Task<> {
-        auto *label = qobject_cast<QLabel *>(ui->PopupMenu1->popupComponent());
-        co_await ShowMessage(Answer(PopupMenu::caption(Sender), label) ? u"Esatto"_s
-                                                                       : u"sbagliato"_s);
-        co_await endOfQuizCheck();
+    Application::handle([this, Sender] {
+        return m_rules->PopupClick(PopupMenu::caption(Sender).toStdU16String(),
+                                   m_window->blueLabel(ui->PopupMenu1->popupComponent()));
     });
 }
 
 void TMainForm::cdmPlayClick()
 {
-    Application::handle([&] {
-        // The learner goes on to the labels; left to Qt, the focus would pass from the
-        // disabled "Nuovo" to "Informazioni", and the next Space would open the credits.
-        ui->LabelCo->setFocus(Qt::OtherFocusReason);
-        ui->ComboBox1->setEnabled(false);
-        ui->cdmPlay->setEnabled(false);
-        ui->cdmStop->setEnabled(true);
-        for (int index = 0; index < ui->ComboBox1->count(); ++index)
-            catalogueLabel(index)->clear();
-        Score = 0;
-    });
+    Application::handle([&] { m_rules->cdmPlayClick(); });
 }
 
 void TMainForm::cdmPointsResultClick()
 {
-    Application::handle([this] { return report(); });
-}
-
-Task<> TMainForm::report()
-{
-    ui->ComboBox1->setEnabled(true);
-    ui->cdmPlay->setEnabled(true);
-    ui->cdmStop->setEnabled(false);
-    // After the report, the next quiz is one key away.
-    ui->cdmPlay->setFocus(Qt::OtherFocusReason);
-    co_await ShowMessage(u"hai dato "_s + QString::number(Score) + u" risposte esatte su "_s
-                         + QString::number(quizLength) + u" "_s);
-}
-
-Task<> TMainForm::endOfQuizCheck()
-{
-    if (Score == quizLength)
-        co_await report();
+    Application::handle([this] { return m_rules->cdmPointsResultClick(); });
 }
 
 void TMainForm::Button1Click()
 {
-    Application::handle([&] {
-        if (!m_aboutForm)
-            return;
-        // A minimised credits window comes back too, as it was before.
-        m_aboutForm->setWindowState(m_aboutForm->windowState() & ~Qt::WindowMinimized);
-        // At its own size, where a platform would show it full screen (a web page).
-        m_aboutForm->setVisible(true);
-        m_aboutForm->raise();
-        m_aboutForm->activateWindow();
-    });
+    Application::handle([&] { m_rules->Button1Click(); });
+}
+
+QLabel *TMainForm::Window::label(BlueLabel label) const
+{
+    switch (label) {
+    case BlueLabel::Co:
+        return ui().LabelCo;
+    case BlueLabel::Ev:
+        return ui().LabelEv;
+    case BlueLabel::Ea:
+        return ui().LabelEa;
+    case BlueLabel::Es:
+        return ui().LabelEs;
+    case BlueLabel::Fl:
+        return ui().LabelFl;
+    }
+    return nullptr;
+}
+
+// Any other label, or none (under a menu opened from the keyboard, say), is no blue label.
+std::optional<BlueLabel> TMainForm::Window::blueLabel(const QObject *object) const
+{
+    for (BlueLabel each :
+         {BlueLabel::Co, BlueLabel::Ev, BlueLabel::Ea, BlueLabel::Es, BlueLabel::Fl}) {
+        if (object && object == label(each))
+            return each;
+    }
+    return std::nullopt;
+}
+
+QWidget *TMainForm::Window::control(QuizControl control) const
+{
+    switch (control) {
+    case QuizControl::Selector:
+        return ui().ComboBox1;
+    case QuizControl::Play:
+        return ui().cdmPlay;
+    case QuizControl::Stop:
+        return ui().cdmStop;
+    }
+    return nullptr;
+}
+
+void TMainForm::Window::appendEntry(std::u16string_view term, BlueLabel label)
+{
+    ui().ComboBox1->addEntry(toQString(term), this->label(label));
+}
+
+void TMainForm::Window::selectEntry(int entry)
+{
+    ui().ComboBox1->selectEntry(entry);
+}
+
+void TMainForm::Window::writeLabel(BlueLabel label, std::u16string_view text)
+{
+    this->label(label)->setText(toQString(text));
+}
+
+void TMainForm::Window::clearLabel(BlueLabel label)
+{
+    this->label(label)->clear();
+}
+
+void TMainForm::Window::enableControl(QuizControl control, bool enabled)
+{
+    this->control(control)->setEnabled(enabled);
+}
+
+void TMainForm::Window::focusLabel(BlueLabel label)
+{
+    this->label(label)->setFocus(Qt::OtherFocusReason);
+}
+
+void TMainForm::Window::focusControl(QuizControl control)
+{
+    this->control(control)->setFocus(Qt::OtherFocusReason);
+}
+
+Task<std::u16string> TMainForm::Window::inputBox(std::u16string caption, std::u16string prompt,
+                                                 std::u16string defaultText)
+{
+    const QString text =
+        co_await InputBox(toQString(caption), toQString(prompt), toQString(defaultText));
+    co_return text.toStdU16String();
+}
+
+Task<> TMainForm::Window::showMessage(std::u16string text)
+{
+    return ShowMessage(toQString(text));
+}
+
+void TMainForm::Window::showCredits()
+{
+    TForm1 *credits = m_form.m_aboutForm;
+    if (!credits)
+        return;
+    // A minimised credits window comes back too, as it was before.
+    credits->setWindowState(credits->windowState() & ~Qt::WindowMinimized);
+    // At its own size, where a platform would show it full screen (a web page).
+    credits->setVisible(true);
+    credits->raise();
+    credits->activateWindow();
+}
+
+void TMainForm::Window::say(std::u16string_view words)
+{
+    Voice::say(toQString(words));
 }

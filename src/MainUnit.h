@@ -5,17 +5,18 @@
 
 #include <memory>
 
+class ExerciseRules;
 class QAction;
 class QLabel;
 class TForm1;
-template<typename T> class Task;
 
 namespace Ui {
 class TMainForm;
 }
 
 // The exercise window: the column addition with its five answer labels, browsing of the
-// terms, answering and the quiz.
+// terms, answering and the quiz. What the exercise does is ExerciseRules': the window hands
+// it the learner's actions and shows what it asks for.
 class TMainForm : public QWidget
 {
     Q_OBJECT
@@ -27,8 +28,8 @@ public:
     // a point and writes the term, as the catalogue holds it, into the label.
     bool Answer(const QString &Text, QLabel *Label);
 
-    int score() const { return Score; }
-    int lastShownIndex() const { return LastShownIndex; }
+    int score() const;
+    int lastShownIndex() const;
 
     // The credits window that "Informazioni" opens.
     void setAboutForm(TForm1 *form) { m_aboutForm = form; }
@@ -45,15 +46,15 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The window as the exercise's rules see it (ExerciseWindow).
+    class Window;
+
     void FormCreate();
     void readAloud();
-    QLabel *catalogueLabel(int index) const;
-    Task<void> report();
-    Task<void> endOfQuizCheck();
 
     std::unique_ptr<Ui::TMainForm> ui;
     TForm1 *m_aboutForm = nullptr;
-    int Score = 0;
-    int LastShownIndex = 0;
+    std::unique_ptr<Window> m_window;
+    std::unique_ptr<ExerciseRules> m_rules;
     bool m_shown = false;
 };
