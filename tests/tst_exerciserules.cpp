@@ -101,8 +101,8 @@ public:
     int selected = -1;
     std::u16string field = u"Selezionare :";
     std::array<std::u16string, 5> labelTexts;
-    // The selector, "Nuovo" and "Stop", as the form starts.
-    std::array<bool, 3> enabled {true, true, false};
+    // The selector, "Nuovo" and "Stop": none can be used until the rules say.
+    std::array<bool, 3> enabled {};
     std::u16string focus;
     std::deque<std::shared_ptr<Box>> boxes;
     std::vector<std::u16string> spoken;
@@ -287,6 +287,7 @@ void catalogueFillsTheSelector()
     compare(session.name(), "the field", session.window.field, std::u16string(u"Selezionare :"));
     compare(session.name(), "the selected entry", session.window.selected, -1);
     compare(session.name(), "LastShownIndex", session.rules.lastShownIndex(), 0);
+    session.compareState(false);
 }
 
 // Answer on its own: which texts name which label.

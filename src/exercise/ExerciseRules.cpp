@@ -48,6 +48,8 @@ void ExerciseRules::FormCreate()
     for (const Entry &entry : catalogue)
         m_window.appendEntry(entry.term, entry.label);
     LastShownIndex = 0;
+    // What the desktop's form says already; a page's elements learn it here.
+    enter(State::Browsing);
 }
 
 void ExerciseRules::ComboBox1Change(int selected, std::u16string_view fieldText)

@@ -54,7 +54,8 @@ public:
     // The entry whose term browsing last wrote into its label.
     int lastShownIndex() const { return LastShownIndex; }
 
-    // Fills the selector's list with the catalogue, as the window is made.
+    // Fills the selector's list with the catalogue, as the window is made, and starts in
+    // the browsing state.
     void FormCreate();
     // The learner chose an entry of the selector, or edited its field: selected is the
     // selected entry (negative for none), fieldText what the field shows.
