@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building, running, packaging or testing Dimerello
 # needs, only those that are missing.
-# Usage: deps.sh run|test|windows|windows-test|web|web-publish|web-test|debian-package|release|reproducible-test
+# Usage: deps.sh run|test|windows|windows-test|web|web-publish|web-test|page|debian-package|release|reproducible-test
 set -euo pipefail
 
 # Qt's translation tools compile the teacher's texts into the program.
@@ -30,6 +30,8 @@ windows_test_packages=(cmake wine wine64 xvfb xauth xdotool x11-xserver-utils im
 # for the compressed copies, and ccache, with which a new build folder compiles only what
 # changed.
 web_packages=(emscripten dpkg-dev patch fonts-liberation2 python3-fonttools brotli ccache)
+# The module of the page that the browser draws: Emscripten alone, without Qt.
+page_packages=(cmake ninja-build emscripten)
 # Putting the page in a folder outside the clone from Debian 12, outside the Debian 13 root.
 web_publish_packages=(python3)
 # Testing it in three engines, from Python, which also serves the page and reads the
@@ -37,10 +39,11 @@ web_publish_packages=(python3)
 # BiDi, and WebKitGTK's MiniBrowser through WebKitWebDriver on a virtual X screen, with real
 # X input (xdotool, with xmodmap for its keyboard) and the X screen's pictures (ImageMagick);
 # the browsers' speech goes to a speech-dispatcher of the tests' own, with espeak-ng's voices;
-# the certificates to fetch the web's accessibility checker from the npm registry.
+# the certificates to fetch the web's accessibility checker from the npm registry; Node.js for
+# the module of the page that the browser draws.
 web_test_packages=(chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 xvfb xdotool
     x11-xserver-utils imagemagick python3 python3-websocket python3-pil speech-dispatcher
-    speech-dispatcher-espeak-ng ca-certificates)
+    speech-dispatcher-espeak-ng ca-certificates nodejs)
 # The sample server settings of packaging/web/server/, tried on private instances of the
 # servers that schools host the page with (Debian's own services, which installing them may
 # start, are left alone): Apache, and nginx with Debian's brotli module; Python's brotli
@@ -64,10 +67,11 @@ windows-test) wanted=("${windows_test_packages[@]}") ;;
 web) wanted=("${run_packages[@]}" "${web_packages[@]}") ;;
 web-publish) wanted=("${web_publish_packages[@]}") ;;
 web-test) wanted=("${web_test_packages[@]}" "${web_server_test_packages[@]}") ;;
+page) wanted=("${page_packages[@]}") ;;
 debian-package) wanted=("${run_packages[@]}" "${debian_package_packages[@]}") ;;
 release) wanted=("${release_packages[@]}") ;;
 reproducible-test) wanted=("${run_packages[@]}" "${reproducible_test_packages[@]}") ;;
-*) echo "usage: $0 run|test|windows|windows-test|web|web-publish|web-test|debian-package|release|reproducible-test" >&2
+*) echo "usage: $0 run|test|windows|windows-test|web|web-publish|web-test|page|debian-package|release|reproducible-test" >&2
     exit 2 ;;
 esac
 
