@@ -6,27 +6,24 @@
 
 // The page's functions, as page.js hands them to the module.
 extern "C" {
-[[clang::import_module("page"), clang::import_name("appendEntry")]]
-void pageAppendEntry(const char16_t *term, int length, int label);
-[[clang::import_module("page"), clang::import_name("selectEntry")]]
-void pageSelectEntry(int entry);
-[[clang::import_module("page"), clang::import_name("writeLabel")]]
-void pageWriteLabel(int label, const char16_t *text, int length);
-[[clang::import_module("page"), clang::import_name("enableControl")]]
-void pageEnableControl(int control, int enabled);
-[[clang::import_module("page"), clang::import_name("focusLabel")]]
-void pageFocusLabel(int label);
-[[clang::import_module("page"), clang::import_name("focusControl")]]
-void pageFocusControl(int control);
-[[clang::import_module("page"), clang::import_name("inputBox")]]
-void pageInputBox(const char16_t *caption, int captionLength,
-    const char16_t *prompt, int promptLength, const char16_t *defaultText, int defaultLength);
-[[clang::import_module("page"), clang::import_name("showMessage")]]
-void pageShowMessage(const char16_t *text, int length);
-[[clang::import_module("page"), clang::import_name("showCredits")]]
-void pageShowCredits();
-[[clang::import_module("page"), clang::import_name("say")]]
-void pageSay(const char16_t *words, int length);
+[[clang::import_module("page"), clang::import_name("appendEntry")]] void
+pageAppendEntry(const char16_t *term, int length, int label);
+[[clang::import_module("page"), clang::import_name("selectEntry")]] void pageSelectEntry(int entry);
+[[clang::import_module("page"), clang::import_name("writeLabel")]] void
+pageWriteLabel(int label, const char16_t *text, int length);
+[[clang::import_module("page"), clang::import_name("enableControl")]] void
+pageEnableControl(int control, int enabled);
+[[clang::import_module("page"), clang::import_name("focusLabel")]] void pageFocusLabel(int label);
+[[clang::import_module("page"), clang::import_name("focusControl")]] void
+pageFocusControl(int control);
+[[clang::import_module("page"), clang::import_name("inputBox")]] void
+pageInputBox(const char16_t *caption, int captionLength, const char16_t *prompt, int promptLength,
+             const char16_t *defaultText, int defaultLength);
+[[clang::import_module("page"), clang::import_name("showMessage")]] void
+pageShowMessage(const char16_t *text, int length);
+[[clang::import_module("page"), clang::import_name("showCredits")]] void pageShowCredits();
+[[clang::import_module("page"), clang::import_name("say")]] void pageSay(const char16_t *words,
+                                                                         int length);
 }
 
 namespace {
