@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-// The page's functions, as page.js hands them to the module.
+// The page's functions, as the page's script hands them to the module.
 extern "C" {
 [[clang::import_module("page"), clang::import_name("appendEntry")]] void
 pageAppendEntry(const char16_t *term, int length, int label);

@@ -7,8 +7,8 @@
 #include <string>
 
 // The exercise window that the page's own elements show: every call goes to a function of
-// the page's script, which the module imports (page.js). Texts go out as UTF-16 in the
-// module's memory, a pointer and a length, which the script reads before it returns.
+// the page's script, which the module imports. Texts go out as UTF-16 in the module's
+// memory, a pointer and a length, which the script reads before it returns.
 class PageWindow final : public ExerciseWindow
 {
 public:

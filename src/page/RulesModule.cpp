@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page's WebAssembly module: the exercise's rules over the page's window, and the
-// window's handlers, which page.js calls as the learner acts. Texts come in through the
-// window's text buffer, as many characters as the length that a handler is given.
+// window's handlers, which the page's script calls as the learner acts. Texts come in
+// through the window's text buffer, as many characters as the length that a handler is
+// given.
 #include "exercise/ExerciseRules.h"
 #include "page/PageWindow.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The page's module as page.js meets it: the real WebAssembly file, given a page of the
-// test's own that keeps what each of its functions was asked (the labels' texts, the
+// The page's module as the page's script meets it: the real WebAssembly file, given a
+// page of the test's own that keeps what each of its functions was asked (the labels' texts, the
 // controls' states, the focus, the box that is open, the words read aloud), driven through
 // the handlers that the page's elements call. What the rules decide is tested on the
 // desktop already (tst_exerciserules); this holds what the module adds: the texts that
