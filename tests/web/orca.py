@@ -13,6 +13,9 @@ The keys go through xdotool, into the X server, as a keyboard's do: Orca hears t
 accessibility bus before Firefox does (and keeps some, such as the arrows of its browse
 mode), which keys that WebDriver types straight into the page never reach.
 
+Beside what Orca said, a log of the focus (focus_log.py) keeps the names that the browser
+gives the objects that take the focus, which Orca may guess where they are missing.
+
 Every wait is for a condition: the X screen's number, the bus's address, the service's log
 saying it listens, Orca saying that it runs, Firefox's window, a text reaching the service.
 A start that fails (a process ending before it is ready) is tried again. With
@@ -34,6 +37,7 @@ WAIT = 20.0
 TRIES = 3
 HERE = pathlib.Path(__file__).resolve().parent
 SPEECH_SERVICE = HERE.parent / "speech_service.sh"
+FOCUS_LOG = HERE / "focus_log.py"
 
 # Orca's own settings for the learner's tablet: speech through speech-dispatcher in an
 # Italian voice, no braille, no sounds, no echo of the keys (what follows a key is the
@@ -153,6 +157,7 @@ class Session:
             self.environment = self._desktop()
             self._speech()
             tried(self._orca, "Orca did not start")
+            tried(self._focus_log, "the focus's log did not start")
             tried(lambda: self._firefox(url), "Firefox did not open the page")
         except BaseException:
             self.close()
@@ -266,6 +271,21 @@ class Session:
         if orca.poll() is not None:
             raise Failed(f"Orca ended ({orca.returncode})")
         self.orca = orca
+
+    def _focus_log(self):
+        self.focus_file = self.folder / "focus.log"
+        with open(self.focus_file, "w") as log:
+            process = self._start(["/usr/bin/python3", str(FOCUS_LOG)], stdout=log)
+        wait_for(lambda: process.poll() is not None or self.focus_file.read_text(),
+                 "the focus's log")
+        if process.poll() is not None:
+            raise Failed("the focus's log ended")
+
+    def focus(self):
+        """The object that has the focus, as the browser names it: its role, name and
+        description."""
+        lines = self.focus_file.read_text(encoding="utf-8").splitlines()[1:]
+        return json.loads(lines[-1]) if lines else None
 
     def _firefox(self, url):
         profile = self.folder / "firefox"
