@@ -40,11 +40,14 @@ web_publish_packages=(python3)
 # BiDi, and WebKitGTK's MiniBrowser through WebKitWebDriver on a virtual X screen, with real
 # X input (xdotool, with xmodmap for its keyboard) and the X screen's pictures (ImageMagick);
 # the browsers' speech goes to a speech-dispatcher of the tests' own, with espeak-ng's voices;
-# the certificates to fetch the web's accessibility checker from the npm registry; Node.js for
-# the module of the page that the browser draws.
+# the certificates to fetch the web's accessibility checker from the npm registry; the Orca
+# screen reader beside Firefox, on a session bus with the accessibility bus, whose focus
+# the tests follow through AT-SPI from Python; Node.js for the module of the page that the
+# browser draws.
 web_test_packages=(chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 xvfb xdotool
     x11-xserver-utils imagemagick python3 python3-websocket python3-pil speech-dispatcher
-    speech-dispatcher-espeak-ng ca-certificates nodejs)
+    speech-dispatcher-espeak-ng ca-certificates orca dbus-daemon at-spi2-core python3-gi
+    gir1.2-atspi-2.0 procps nodejs)
 # The sample server settings of packaging/web/server/, tried on private instances of the
 # servers that schools host the page with (Debian's own services, which installing them may
 # start, are left alone): Apache, and nginx with Debian's brotli module; Python's brotli

@@ -52,6 +52,11 @@ for engine in "${engines[@]}"; do
     runs+=($!)
     names+=("$engine")
 done
+if [[ " ${engines[*]} " == *" firefox "* ]]; then
+    /usr/bin/python3 "$top/tests/web/screen_reader_test.py" >"$artefacts/orca.log" 2>&1 &
+    runs+=($!)
+    names+=(orca)
+fi
 if [[ " ${engines[*]} " == *" chromium "* ]]; then
     /usr/bin/python3 "$top/tests/web/worker/worker_chromium_test.py" \
         >"$artefacts/worker.log" 2>&1 &
