@@ -338,7 +338,8 @@ class Session:
 
     def press(self, key, until=bool, what=None):
         """Presses key as a learner does and returns what Orca said after it, once
-        until(texts) holds (by default: once it said anything)."""
+        until(texts) holds (by default: once it said anything). Words that come later
+        are not the next key's: they go to the transcript only."""
         self.take()
         self.transcript.append(("key", key))
         self.xdotool("key", "--clearmodifiers", key)
