@@ -11,12 +11,14 @@ run_packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev 
 # The voice on Linux (dimerello --voce): speech-dispatcher and espeak-ng's voices.
 voice_packages=(speech-dispatcher speech-dispatcher-espeak-ng)
 # Testing, on desktops and with the sanitizers; ccache, as the tests build in fresh folders;
-# fontTools, to check the web page's cut fonts; strace, to stop the page's update in a
-# server's folder at each of its steps; Node.js, to run the page's service worker; brotli,
-# for the pages that the folder's tests put together.
+# fontTools, to check the web page's cut fonts, and Python's brotli, for the WOFF2 faces of
+# the page's windows made from the forms; strace, to stop the page's update in a server's
+# folder at each of its steps; Node.js, to run the page's service worker; brotli, for the
+# pages that the folder's tests put together.
 test_packages=(xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick desktop-file-utils appstream
     xfwm4 dbus-daemon openbox weston qt6-wayland mutter xwayland python3 python3-gi gir1.2-atspi-2.0
-    at-spi2-core lintian qt6-base-private-dev ccache python3-fonttools strace nodejs brotli)
+    at-spi2-core lintian qt6-base-private-dev ccache python3-fonttools python3-brotli strace nodejs
+    brotli)
 # Building for Windows, in the Debian 13 root: the cross compiler, fetching Qt's source
 # through apt, the installer builder (wixl, with a clock set to the commit's date, and
 # msitools to set its package code), and ccache, as the tests build in fresh folders.

@@ -10,7 +10,7 @@ laid out as with the whole font. A cut font is a modified version under its lice
 SIL Open Font License), which keeps its reserved name for the original, so the cut one
 takes a name of its own; its copyright and licence notices stay as they are.
 
-Usage: cut_font.py FONT OUTPUT FAMILY TEXT
+Usage: cut_font.py FONT OUTPUT FAMILY TEXT (OUTPUT.woff2 for a web font)
 """
 import sys
 
@@ -66,6 +66,10 @@ def main():
     subsetter.populate(unicodes=unicodes)
     subsetter.subset(font)
     rename(font, old_family, family)
+    # A page's own face, as WOFF2 (brotli inside): half the size, read by every
+    # browser that runs the page.
+    if output.endswith(".woff2"):
+        font.flavor = "woff2"
     font.save(output)
 
 

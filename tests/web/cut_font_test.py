@@ -33,12 +33,13 @@ def shown_texts():
 
 
 class CutFont(unittest.TestCase):
-    def cut(self, style):
+    def cut(self, style, kind="ttf"):
         source = FONTS / f"LiberationSans-{style}.ttf"
         with tempfile.TemporaryDirectory() as folder:
-            output = pathlib.Path(folder) / "cut.ttf"
+            output = pathlib.Path(folder) / f"cut.{kind}"
             sys.argv = ["cut_font.py", str(source), str(output), "Dimerello Sans", CREDITS]
             cut_font.main()
+            self.size = output.stat().st_size
             return TTFont(output), TTFont(source)
 
     def test_keeps_what_the_page_shows(self):
@@ -62,6 +63,18 @@ class CutFont(unittest.TestCase):
                 self.assertEqual(cut["name"].getDebugName(1), "Dimerello Sans")
                 names = [r.toUnicode() for r in cut["name"].names if r.nameID in (1, 4, 6, 16)]
                 self.assertFalse([n for n in names if "Liberation" in n], names)
+
+    def test_web_font(self):
+        """The new page's faces, as WOFF2: the same letters and layout, smaller."""
+        for style in ("Regular", "Bold"):
+            with self.subTest(style=style):
+                cut, _ = self.cut(style)
+                size = self.size
+                web, _ = self.cut(style, "woff2")
+                self.assertEqual(web.flavor, "woff2")
+                self.assertEqual(web.getBestCmap(), cut.getBestCmap())
+                self.assertIn("GPOS", web)
+                self.assertLess(self.size, size / 1.5)
 
 
 if __name__ == "__main__":
