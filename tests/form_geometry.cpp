@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Prints where the desktop program really puts each control of its two windows, as JSON:
+// for each window, each named widget's rectangle in the window's own area (x, y, width,
+// height), whether it shows, and the size in pixels of its font as drawn. The web page's
+// tests hold the page's windows against it.
+#include "MainUnit.h"
+#include "TestSupport.h"
+#include "Unit1.h"
+
+#include <QFontInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QJsonObject controls(QWidget *window)
+{
+    QJsonObject found;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        // Qt's own parts of a control (the selector's field, a list's viewport) have names
+        // of Qt's, or none.
+        const QString name = widget->objectName();
+        if (name.isEmpty() || name.startsWith(u"qt_"_s))
+            continue;
+        const QRect rect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+        QJsonObject control;
+        control.insert(u"rect"_s, QJsonArray {rect.x(), rect.y(), rect.width(), rect.height()});
+        control.insert(u"shown"_s, widget->isVisibleTo(window));
+        control.insert(u"fontPixels"_s, QFontInfo(widget->font()).pixelSize());
+        found.insert(name, control);
+    }
+    return found;
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    Application application(argc, argv);
+    TMainForm exercise;
+    exercise.show();
+    TForm1 credits;
+    credits.show();
+    if (!QTest::qWaitForWindowExposed(&exercise) || !QTest::qWaitForWindowExposed(&credits))
+        return 1;
+    QJsonObject windows;
+    windows.insert(exercise.objectName(), controls(&exercise));
+    windows.insert(credits.objectName(), controls(&credits));
+    QTextStream(stdout) << QJsonDocument(windows).toJson(QJsonDocument::Compact);
+    return 0;
+}
