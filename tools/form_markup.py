@@ -52,7 +52,8 @@ font:400 13px {caption_face};white-space:pre;overflow:hidden}}
 button,input,textarea{{font:inherit;color:inherit}}
 .answer{{display:flex;flex-direction:column;white-space:pre;cursor:pointer}}
 .answer:focus{{outline:1px dotted currentColor;outline-offset:-1px}}
-.push{{border:1px solid rgb(0 0 0/29%);border-radius:2px;background:linear-gradient(#fdfdfd,#ededed);\
+.push{{border:1px solid rgb(0 0 0/29%);border-radius:2px;\
+background:linear-gradient(#fdfdfd,#ededed);\
 color:#000;white-space:pre;display:flex;align-items:center;justify-content:center;gap:2px}}
 .push:disabled{{color:#bebebe}}
 .push:focus-visible{{outline:1px solid #308cc6;outline-offset:-2px}}
@@ -73,7 +74,8 @@ list-style:none;background:#fff;border:1px solid #a0a0a0}}
 [role=option][aria-selected=true],[role=menuitem]:focus{{background:#308cc6;color:#fff;outline:0}}
 .bevel.sunken{{border:1px solid;border-color:#a0a0a0 #fff #fff #a0a0a0}}
 .bevel.raised{{border:1px solid;border-color:#fff #a0a0a0 #a0a0a0 #fff}}
-textarea.placed{{resize:none;padding:4px;border:1px solid rgb(0 0 0/23%);background:#fff;color:#000}}
+textarea.placed{{resize:none;padding:4px;border:1px solid rgb(0 0 0/23%);background:#fff;\
+color:#000}}
 dialog.window{{position:absolute;inset:auto}}
 dialog.window:not([open]){{display:none}}
 [hidden]{{display:none!important}}
@@ -217,7 +219,8 @@ class Page:
         if "bold" in font:
             declarations.append("font-weight:" + ("700" if font["bold"] == "true" else "400"))
         if "italic" in font:
-            declarations.append("font-style:" + ("italic" if font["italic"] == "true" else "normal"))
+            italic = font["italic"] == "true"
+            declarations.append("font-style:" + ("italic" if italic else "normal"))
         own = {**widget.own_palette(), **self.colours.get(widget.name, {})}
         text_role, fill_role = {
             "QPushButton": ("ButtonText", "Button"),
@@ -247,9 +250,12 @@ class Page:
         self.rule("#" + ident, [f"justify-content:{vertical}", f"text-align:{horizontal}"])
 
 
-def attributes(pairs):
-    return "".join(f' {k}="{html.escape(v)}"' if v is not True else f" {k}"
-                   for k, v in pairs if v is not None and v is not False)
+def tag(name, ident, classes, *attribute_lists):
+    """An element's start tag; an attribute given None or False is left out, and one given
+    True is written bare."""
+    pairs = [("id", ident), ("class", classes)] + [a for part in attribute_lists for a in part]
+    return f"<{name}" + "".join(f' {k}="{html.escape(v)}"' if v is not True else f" {k}"
+                                for k, v in pairs if v is not None and v is not False) + ">"
 
 
 def button_text(text):
@@ -336,66 +342,72 @@ def make_form(page, path, first):
         # The selector's place is its box's, which holds the field and its button.
         page.widget_style(widget, wid + "-box" if base == "QComboBox" else wid, palette,
                           getattr(widget, "z", None))
-        common = [("id", wid)]
+        # What most controls say of themselves: their name, description, state, focus.
+        named = [("aria-label", name), ("aria-describedby", described)]
+        state = [("disabled", not enabled), ("autofocus", auto)]
         if base == "AnswerLabel":
             # An answer label answers a click: a real button, named by the term it shows or,
             # while it shows none, by its place, as the desktop names it (the page's script
             # takes that name away as it writes a term).
             page.label_alignment(widget, wid)
-            out.append(f'<button type="button"{attributes(common)} class="placed answer"'
-                       f'{attributes([("aria-label", None if text else description), ("aria-describedby", described), ("disabled", not enabled), ("autofocus", auto)])}>'
-                       f'{html.escape(text)}</button>')
+            out.append(tag("button", wid, "placed answer", [("type", "button")],
+                           [("aria-label", None if text else description),
+                            ("aria-describedby", described)], state)
+                       + f"{html.escape(text)}</button>")
         elif base == "QLabel":
             classes = "placed label" + (" wrapped" if widget.flag("wordWrap") else "")
             page.label_alignment(widget, wid)
-            out.append(f'<div{attributes(common)} class="{classes}"'
-                       f'{attributes([("aria-label", name), ("aria-describedby", described)])}>'
-                       f'<span>{html.escape(text)}</span></div>')
+            out.append(tag("div", wid, classes, named)
+                       + f"<span>{html.escape(text)}</span></div>")
         elif base == "Picture":
-            source = widget.string("source", "")
-            svg = pathlib.PurePosixPath(source).stem + ".svg"
-            out.append(f'<img{attributes(common)} class="placed picture" src="{svg}"'
-                       f'{attributes([("alt", name or ""), ("aria-describedby", described)])}>')
+            svg = pathlib.PurePosixPath(widget.string("source", "")).stem + ".svg"
+            out.append(tag("img", wid, "placed picture", [("src", svg), ("alt", name or ""),
+                                                          ("aria-describedby", described)]))
         elif base == "QPushButton":
             shown, key = button_text(text)
             icon = CLASS_ICONS.get(widget.cls)
             icon_markup = f'<img src="{icon}" alt="">' if icon else ""
-            out.append(f'<button type="button"{attributes(common)} class="placed push"'
-                       f'{attributes([("aria-label", name), ("aria-describedby", described), ("aria-keyshortcuts", "Alt+" + key.upper() if key else None), ("disabled", not enabled), ("autofocus", auto)])}>'
-                       f'{icon_markup}<span>{shown}</span></button>')
+            shortcut = [("aria-keyshortcuts", "Alt+" + key.upper() if key else None)]
+            out.append(tag("button", wid, "placed push", [("type", "button")], named,
+                           shortcut, state)
+                       + f"{icon_markup}<span>{shown}</span></button>")
         elif base == "QComboBox":
             # The editable combobox of the WAI-ARIA Authoring Practices: the field, its
             # list, and a button that opens the list and that Tab passes by.
-            value = widget.string("currentText", "")
             listbox = wid + "-list"
-            out.append(f'<div class="placed selector" id="{wid}-box">')
-            out.append(f'<input type="text" role="combobox"{attributes(common)}'
-                       f'{attributes([("value", value), ("aria-label", name), ("aria-describedby", described), ("aria-controls", listbox), ("aria-expanded", "false"), ("aria-autocomplete", "none"), ("autocomplete", "off"), ("spellcheck", "false"), ("disabled", not enabled), ("autofocus", auto)])}>')
-            out.append(f'<button type="button" id="{wid}-button" tabindex="-1"'
-                       f'{attributes([("aria-label", name), ("aria-controls", listbox), ("aria-expanded", "false")])}>'
-                       '<span></span></button>')
-            out.append(f'<ul role="listbox" id="{listbox}"{attributes([("aria-label", name)])} hidden></ul>')
+            closed = [("aria-controls", listbox), ("aria-expanded", "false")]
+            field = [("type", "text"), ("role", "combobox"),
+                     ("value", widget.string("currentText", ""))]
+            typing = [("aria-autocomplete", "none"), ("autocomplete", "off"),
+                      ("spellcheck", "false")]
+            out.append(tag("div", wid + "-box", "placed selector"))
+            out.append(tag("input", wid, None, field, named, closed, typing, state))
+            out.append(tag("button", wid + "-button", None,
+                           [("type", "button"), ("tabindex", "-1"), ("aria-label", name)],
+                           closed) + "<span></span></button>")
+            out.append(tag("ul", listbox, None, [("role", "listbox"), ("aria-label", name),
+                                                 ("hidden", True)]) + "</ul>")
             out.append("</div>")
-        elif base == "QPlainTextEdit" or base == "QTextEdit":
-            out.append(f'<textarea{attributes(common)} class="placed"'
-                       f'{attributes([("aria-label", name), ("aria-describedby", described), ("disabled", not enabled), ("autofocus", auto)])}>'
-                       f'{html.escape(text)}</textarea>')
+        elif base in ("QPlainTextEdit", "QTextEdit"):
+            # The parser drops a line break just after the tag: this one, so that a text
+            # which starts with one keeps it.
+            out.append(tag("textarea", wid, "placed", named, state)
+                       + f"\n{html.escape(text)}</textarea>")
         elif base == "QFrame":
             shadow = widget.enum("frameShadow", "QFrame::Plain").split("::")[-1].lower()
-            out.append(f'<div{attributes(common)} class="placed bevel {shadow}"'
-                       f'{attributes([("aria-hidden", "true")])}></div>')
+            out.append(tag("div", wid, f"placed bevel {shadow}", [("aria-hidden", "true")])
+                       + "</div>")
         elif base == "QMenu":
-            out.append(f'<ul role="menu"{attributes(common)}'
-                       f'{attributes([("aria-label", name)])} hidden>')
+            out.append(tag("ul", wid, None, [("role", "menu"), ("aria-label", name),
+                                             ("hidden", True)]))
             for action in widget.actions:
-                entry = actions[action]
-                out.append(f'<li role="menuitem" id="{page.unique_id(form.name, action)}"'
-                           f' tabindex="-1">{html.escape(entry.string("text", ""))}</li>')
+                entry = html.escape(actions[action].string("text", ""))
+                out.append(tag("li", page.unique_id(form.name, action), None,
+                               [("role", "menuitem"), ("tabindex", "-1")]) + f"{entry}</li>")
             out.append("</ul>")
         elif widget.children:
             # A panel of controls, named as the desktop names it.
-            out.append(f'<div{attributes(common)} class="placed"'
-                       f'{attributes([("role", "group" if name else None), ("aria-label", name), ("aria-describedby", described)])}>')
+            out.append(tag("div", wid, "placed", [("role", "group" if name else None)], named))
             for child in kids_in_order:
                 element(child)
             out.append("</div>")
@@ -403,8 +415,9 @@ def make_form(page, path, first):
             # An empty widget among controls keeps them apart.
             _, _, width, height = widget.rect() or (0, 0, 0, 0)
             orientation = "vertical" if width < height else "horizontal"
-            out.append(f'<div{attributes(common)} class="placed" role="separator"'
-                       f'{attributes([("aria-orientation", orientation), ("aria-label", name)])}></div>')
+            out.append(tag("div", wid, "placed", [("role", "separator"),
+                                                  ("aria-orientation", orientation),
+                                                  ("aria-label", name)]) + "</div>")
         if description:
             out.append(f'<span id="{described}" hidden>{html.escape(description)}</span>')
 

@@ -85,7 +85,10 @@ class Elements(html.parser.HTMLParser):
 
     def handle_endtag(self, tag):
         if tag not in self.VOID:
-            self.open.pop()
+            element = self.open.pop()
+            # As a browser reads a text area: without the line break just after its tag.
+            if tag == "textarea" and element["text"].startswith("\n"):
+                element["text"] = element["text"][1:]
 
     def handle_data(self, data):
         for element in self.open:
