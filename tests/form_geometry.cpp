@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Prints where the desktop program really puts each control of its two windows, as JSON:
 // for each window, each named widget's rectangle in the window's own area (x, y, width,
-// height), whether it shows, and the size in pixels of its font as drawn. The web page's
-// tests hold the page's windows against it.
+// height), whether it shows, the size in pixels of its font as drawn, and the text it
+// shows. The web page's tests hold the page's windows against it.
 #include "MainUnit.h"
 #include "TestSupport.h"
 #include "Unit1.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QFontInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QTextStream>
 
 using namespace Qt::StringLiterals;
@@ -30,6 +34,14 @@ QJsonObject controls(QWidget *window)
         control.insert(u"rect"_s, QJsonArray {rect.x(), rect.y(), rect.width(), rect.height()});
         control.insert(u"shown"_s, widget->isVisibleTo(window));
         control.insert(u"fontPixels"_s, QFontInfo(widget->font()).pixelSize());
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            control.insert(u"text"_s, label->text());
+        else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            control.insert(u"text"_s, button->text());
+        else if (auto *memo = qobject_cast<QPlainTextEdit *>(widget))
+            control.insert(u"text"_s, memo->toPlainText());
+        else if (auto *selector = qobject_cast<QComboBox *>(widget))
+            control.insert(u"text"_s, selector->currentText());
         found.insert(name, control);
     }
     return found;

@@ -30,6 +30,9 @@ SOURCE = pathlib.Path(__file__).resolve().parents[2]
 # with the exercise window's.
 PAGE_IDS = {("MainForm", "ComboBox1"): "ComboBox1-box", ("Form1", "Button1"): "Form1-Button1"}
 
+# The push buttons, whose texts may mark a shortcut.
+BUTTONS = {"cdmPlay", "cdmStop", "BitBtn1", "Button1"}
+
 # The labels that take the size of their texts (MainUnit.cpp).
 SIZED_TO_TEXT = {"Label1", "Label3"}
 
@@ -40,9 +43,13 @@ READ_PLACES = """(() => {
     const client = document.getElementById(window.id + "-client").getBoundingClientRect();
     for (const element of window.querySelectorAll("[id]")) {
       const box = element.getBoundingClientRect();
+      // The selector's text is its field's.
+      const shown = element.querySelector(":scope.selector > input") || element;
       places[element.id] = { rect: [box.left - client.left, box.top - client.top,
                                     box.width, box.height],
                              fontPixels: parseFloat(getComputedStyle(element).fontSize),
+                             text: "value" in shown && shown.localName !== "button"
+                                 ? shown.value : shown.textContent,
                              shown: element.getClientRects().length > 0 };
     }
   }
@@ -144,6 +151,13 @@ class FormPage(unittest.TestCase):
                             max(1.5, want * 0.05)
                         self.assertLess(abs(got - want), close, f"{side}: {element['rect']}")
                     self.assertLess(abs(element["fontPixels"] - desktop["fontPixels"]), 0.5)
+                    if "text" in desktop:
+                        # A button's "&" marks its shortcut's letter, which the page
+                        # underlines.
+                        shown = desktop["text"]
+                        if name in BUTTONS:
+                            shown = shown.replace("&&", "\0").replace("&", "").replace("\0", "&")
+                        self.assertEqual(element["text"], shown)
 
     def test_every_text_fits(self):
         for ratio in (1, 2):
