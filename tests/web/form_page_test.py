@@ -89,6 +89,9 @@ READ_OVERFLOWS = """(() => {
   return overflows;
 })()"""
 
+# The device pixel ratios that the engine's driver can give a page.
+RATIOS = (1, 2) if "ratios" in Browser.can else (1,)
+
 AXE_RUN = """axe.run(document, { resultTypes: ["violations"] }).then(r => r.violations.map(
   v => ({ id: v.id, elements: v.nodes.map(n => n.html.slice(0, 160)) })))"""
 
@@ -160,7 +163,7 @@ class FormPage(unittest.TestCase):
                         self.assertEqual(element["text"], shown)
 
     def test_every_text_fits(self):
-        for ratio in (1, 2):
+        for ratio in RATIOS:
             with self.subTest(ratio=ratio):
                 self.open(ratio)
                 self.assertEqual(self.browser.evaluate(READ_OVERFLOWS), [])
@@ -173,7 +176,7 @@ class FormPage(unittest.TestCase):
                                          ["Dimerello Sans", "700", "loaded"]])
 
     def test_as_the_desktop_draws_them(self):
-        for ratio in (1, 2):
+        for ratio in RATIOS:
             self.open(ratio)
             self.browser.screenshot(ARTEFACTS / f"{ENGINE}-ratio-{ratio}.png")
             self.open(ratio, credits=False)
@@ -187,9 +190,10 @@ class FormPage(unittest.TestCase):
         for credits in (False, True):
             with self.subTest(credits=credits):
                 self.open(credits=credits)
-                # Given as an expression, not a script element, which the page's own
-                # Content-Security-Policy refuses.
-                self.assertTrue(self.browser.evaluate(source + ";\n!!window.axe"))
+                # Given as the body of a function, not as a script element, which the
+                # page's own Content-Security-Policy refuses.
+                self.assertTrue(self.browser.evaluate(
+                    f"(() => {{\n{source}\n;return !!window.axe; }})()"))
                 violations = self.browser.evaluate(AXE_RUN)
                 findings = json.dumps(violations, indent=1, ensure_ascii=False)
                 self.assertEqual(violations, [], "axe-core's findings:\n" + findings)
