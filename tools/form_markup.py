@@ -13,14 +13,17 @@ its script runs, are given on the command line: --text NAME=TEXT for a text (the
 under the figure, the credits), --sized-to-text NAME for a label that takes the size of
 its text, --colour NAME.ROLE=#RRGGBB for a colour of the palette, --credits MEMO AUTHOR HOME EMAIL
 for the credits as the credits window writes them. --face FAMILY=FACE puts
-the page's own cut face in the place of a family that the forms name, and --font
-FACE:WEIGHT=FILE says which file holds it.
+the page's own cut face in the place of a family that the forms name, --font
+FACE:WEIGHT=FILE says which file holds it, and --metrics FAMILY=FACE.ttf which face the
+desktop lays that family out by, for the height of its lines.
 
 Usage: form_markup.py --markup OUT.html --style OUT.css [options...] FORM.ui..."""
 import argparse
 import html
+import math
 import pathlib
 import re
+import struct
 import xml.etree.ElementTree as ElementTree
 
 # Qt's points are 1/72 inch; a CSS pixel is 1/96 inch, as a Qt pixel is at 96 dpi.
@@ -94,6 +97,10 @@ class Widget:
         while self.base not in KINDS and self.base in custom_bases:
             self.base = custom_bases[self.base]
         self.props = {p.get("name"): p for p in element.findall("property")}
+        # The font's family and size, the parent's where the form sets none.
+        own = self.own_font()
+        self.font_family = own.get("family", parent.font_family if parent else None)
+        self.font_points = own.get("pointsize", parent.font_points if parent else 9)
         self.children = [Widget(child, self, custom_bases) for child in element.findall("widget")]
         self.actions = [a.get("name") for a in element.findall("addaction")]
 
@@ -146,6 +153,19 @@ class Widget:
         return roles
 
 
+def face_metrics(path):
+    """A TrueType face's ascent and descent (as its hhea table gives them) and its units per
+    em (its head table's)."""
+    data = pathlib.Path(path).read_bytes()
+    tables = {}
+    for index in range(struct.unpack_from(">H", data, 4)[0]):
+        tag, _, offset, _ = struct.unpack_from(">4sIII", data, 12 + 16 * index)
+        tables[tag] = offset
+    units = struct.unpack_from(">H", data, tables[b"head"] + 18)[0]
+    ascent, descent = struct.unpack_from(">hh", data, tables[b"hhea"] + 4)
+    return ascent, -descent, units
+
+
 def parse(path):
     root = ElementTree.parse(path).getroot()
     custom_bases = {c.findtext("class"): c.findtext("extends")
@@ -178,6 +198,8 @@ class Page:
                 raise SystemExit(f"--colour {setting}: a colour is #RRGGBB")
             self.colours.setdefault(name, {})[role] = colour
         self.fonts = [f for f in options.font]
+        self.metrics = {family: face_metrics(path) for family, path in
+                        (m.split("=", 1) for m in options.metrics)}
         self.ids = set()
         self.rules = {}
         self.markup = []
@@ -199,6 +221,13 @@ class Page:
             self.rules.setdefault(selector, []).extend(declarations)
 
     # The style of one widget: its place, its font, its colours.
+    def line_height(self, widget):
+        """The height of a line of Qt's text in the widget's font, as FreeType gives it:
+        the face's ascent and descent at its size in pixels, each rounded up."""
+        ascent, descent, units = self.metrics[widget.font_family]
+        size = float(widget.font_points) * PX_PER_PT
+        return math.ceil(ascent * size / units) + math.ceil(descent * size / units)
+
     def widget_style(self, widget, ident, palette, z_index):
         declarations = []
         rect = widget.rect()
@@ -221,6 +250,10 @@ class Page:
         if "italic" in font:
             italic = font["italic"] == "true"
             declarations.append("font-style:" + ("italic" if italic else "normal"))
+        # A line as high as Qt's, wherever the size or the face changes: the browser's own
+        # height of a line differs by a pixel or two, which moves the text in its control.
+        if ("family" in font or "pointsize" in font) and widget.font_family in self.metrics:
+            declarations.append(f"line-height:{self.line_height(widget)}px")
         own = {**widget.own_palette(), **self.colours.get(widget.name, {})}
         text_role, fill_role = {
             "QPushButton": ("ButtonText", "Button"),
@@ -450,6 +483,8 @@ def main(argv=None):
     parser.add_argument("--text", action="append", default=[])
     parser.add_argument("--sized-to-text", action="append", default=[])
     parser.add_argument("--colour", action="append", default=[])
+    parser.add_argument("--metrics", action="append", default=[],
+                        help="FAMILY=FACE.ttf: the face whose metrics Qt lays that family out by")
     parser.add_argument("--credits", nargs=4, metavar=("MEMO", "AUTHOR", "HOME", "EMAIL"))
     parser.add_argument("--page", action="append", default=[],
                         help="TEMPLATE=OUT: the template with the markup at its <!-- forms -->")

@@ -9,6 +9,7 @@ Usage: form_markup_test.py SOURCE_DIR"""
 import html.parser
 import pathlib
 import re
+import struct
 import sys
 import tempfile
 import unittest
@@ -260,6 +261,33 @@ class Generator(unittest.TestCase):
         self.assertNotIn("autofocus", elements.by_id["First"]["attrs"])
         rules = style_rules(style)
         self.assertLess(int(rules["#First"]["z-index"]), int(rules["#Third"]["z-index"]))
+
+    def test_lines_as_high_as_qts(self):
+        """Each size in the form's family gets the height of Qt's lines: the face's ascent
+        and descent at that size, each rounded up (Liberation Sans's: 1854 and 434 of 2048
+        units, whose lines on the desktop are 13 pixels high at 8 points, 16 at 10, 36 at
+        24)."""
+        head = bytes(18) + struct.pack(">H", 2048) + bytes(34)
+        hhea = bytes(4) + struct.pack(">hh", 1854, -434) + bytes(28)
+        face = struct.pack(">IHHHH", 0x00010000, 2, 32, 1, 0)
+        face += struct.pack(">4sIII", b"head", 0, 12 + 32, len(head))
+        face += struct.pack(">4sIII", b"hhea", 0, 12 + 32 + len(head), len(hhea))
+        face += head + hhea
+        labels = "".join(
+            widget("QLabel", f"Size{points}", rect(0, 0, 60, 40), text("D"),
+                   f'<property name="font"><font><pointsize>{points}</pointsize></font></property>')
+            for points in (10, 24))
+        family = '<property name="font"><font><family>Liberation Sans</family>' \
+            '<pointsize>8</pointsize></font></property>'
+        form = FORM.format(widgets=labels, rest="").replace(
+            '<property name="windowTitle">', family + '<property name="windowTitle">')
+        with tempfile.NamedTemporaryFile(suffix=".ttf") as file:
+            file.write(face)
+            file.flush()
+            _, style = generate(form, options=["--metrics", f"Liberation Sans={file.name}"])
+        rules = style_rules(style)
+        heights = [rules[f"#{i}"].get("line-height") for i in ("Form-client", "Size10", "Size24")]
+        self.assertEqual(heights, ["13px", "16px", "36px"])
 
     def test_window_text_and_fill_inherited(self):
         inner = widget("Picture", "Image1", rect(0, 0, 10, 10))
