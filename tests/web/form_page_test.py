@@ -147,11 +147,11 @@ class FormPage(unittest.TestCase):
                     self.assertIsNotNone(element, f"the page has no {name}")
                     self.assertTrue(element["shown"])
                     for side, want, got in zip("xywh", desktop["rect"], element["rect"]):
-                        # The heading and the name under the figure take the size of their
+                        # The heading and the name under the figure take the width of their
                         # texts: Qt lays them out in whole pixels, hinted, and a browser to
                         # its own fraction of one.
-                        close = 1 if side in "xy" or name not in SIZED_TO_TEXT else \
-                            max(1.5, want * 0.05)
+                        close = max(1.5, want * 0.05) if side == "w" and name in SIZED_TO_TEXT \
+                            else 1
                         self.assertLess(abs(got - want), close, f"{side}: {element['rect']}")
                     self.assertLess(abs(element["fontPixels"] - desktop["fontPixels"]), 0.5)
                     if "text" in desktop:
@@ -178,8 +178,9 @@ class FormPage(unittest.TestCase):
     def test_as_the_desktop_draws_them(self):
         for ratio in RATIOS:
             self.open(ratio)
-            self.browser.screenshot(ARTEFACTS / f"{ENGINE}-ratio-{ratio}.png")
+            self.browser.screenshot(ARTEFACTS / f"{ENGINE}-both-ratio-{ratio}.png")
             self.open(ratio, credits=False)
+            self.browser.screenshot(ARTEFACTS / f"{ENGINE}-exercise-ratio-{ratio}.png")
             # Before the page's script, the credits window waits hidden.
             self.assertFalse(self.browser.evaluate(
                 "document.getElementById('Form1').checkVisibility()"))
