@@ -2,7 +2,8 @@
 // Prints where the desktop program really puts each control of its two windows, as JSON:
 // for each window, each named widget's rectangle in the window's own area (x, y, width,
 // height), whether it shows, the size in pixels of its font as drawn, and the text it
-// shows. The web page's tests hold the page's windows against it.
+// shows; and the controls in the order that Tab visits them. The web page's tests hold the
+// page's windows against it.
 #include "MainUnit.h"
 #include "TestSupport.h"
 #include "Unit1.h"
@@ -46,6 +47,23 @@ QJsonObject controls(QWidget *window)
     }
     return found;
 }
+
+// The named controls that Tab reaches, in turn, from the one that has the focus as the
+// window opens.
+QJsonArray tabOrder(QWidget *window)
+{
+    QJsonArray order;
+    QWidget *const first = window->focusWidget() ? window->focusWidget() : window;
+    QWidget *widget = first;
+    do {
+        const QString name = widget->objectName();
+        if (!name.isEmpty() && !name.startsWith(u"qt_"_s) && (widget->focusPolicy() & Qt::TabFocus)
+            && widget->isEnabled() && widget->isVisibleTo(window))
+            order.append(name);
+        widget = widget->nextInFocusChain();
+    } while (widget != first);
+    return order;
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -58,8 +76,10 @@ int main(int argc, char *argv[])
     if (!QTest::qWaitForWindowExposed(&exercise) || !QTest::qWaitForWindowExposed(&credits))
         return 1;
     QJsonObject windows;
-    windows.insert(exercise.objectName(), controls(&exercise));
-    windows.insert(credits.objectName(), controls(&credits));
+    for (QWidget *window : {static_cast<QWidget *>(&exercise), static_cast<QWidget *>(&credits)})
+        windows.insert(
+            window->objectName(),
+            QJsonObject {{u"controls"_s, controls(window)}, {u"tabOrder"_s, tabOrder(window)}});
     QTextStream(stdout) << QJsonDocument(windows).toJson(QJsonDocument::Compact);
     return 0;
 }

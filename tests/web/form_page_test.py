@@ -138,8 +138,8 @@ class FormPage(unittest.TestCase):
     def test_each_control_where_the_desktop_puts_it(self):
         self.open()
         page = self.browser.evaluate(READ_PLACES)
-        for window, controls in self.desktop.items():
-            for name, desktop in controls.items():
+        for window, desktop_window in self.desktop.items():
+            for name, desktop in desktop_window["controls"].items():
                 if not desktop["shown"]:
                     continue
                 with self.subTest(window=window, control=name):
@@ -161,6 +161,24 @@ class FormPage(unittest.TestCase):
                         if name in BUTTONS:
                             shown = shown.replace("&&", "\0").replace("&", "").replace("\0", "&")
                         self.assertEqual(element["text"], shown)
+
+    @unittest.skipUnless(hasattr(Browser, "key"), f"{ENGINE}'s driver has no keys")
+    def test_tab_order_as_the_desktops(self):
+        for window, credits in (("MainForm", False), ("Form1", True)):
+            with self.subTest(window=window):
+                self.open(credits=credits)
+                order = self.desktop[window]["tabOrder"]
+                names = {PAGE_IDS.get((window, name), name): name for name in order}
+                focused = 'document.activeElement.id || document.activeElement.localName'
+                visited = [self.browser.evaluate(focused)]
+
+                def moved():
+                    now = self.browser.evaluate(focused)
+                    return now if now != visited[-1] else None
+                while len(visited) < len(order):
+                    self.browser.key("Tab", code="Tab", key_code=9)
+                    visited.append(wait_for(moved, "the focus to move on"))
+                self.assertEqual([names.get(ident, ident) for ident in visited], order)
 
     def test_every_text_fits(self):
         for ratio in RATIOS:
