@@ -55,6 +55,10 @@ web_test_packages=(chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 xv
 # start, are left alone): Apache, and nginx with Debian's brotli module; Python's brotli
 # decodes what they send.
 web_server_test_packages=(apache2 nginx libnginx-mod-http-brotli-static python3-brotli)
+# The page's windows made from the forms, which the desktop build's tests hold against the
+# desktop's windows in the same three engines.
+forms_test_packages=(chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 xvfb xdotool
+    x11-xserver-utils python3-websocket python3-pil ca-certificates)
 
 # Packaging for a Debian release, in its root: Debian's own checker judges the package.
 debian_package_packages=(lintian)
@@ -67,7 +71,8 @@ reproducible_test_packages=(diffoscope-minimal git reprotest faketime disorderfs
 
 case "${1:-run}" in
 run) wanted=("${run_packages[@]}" "${voice_packages[@]}") ;;
-test) wanted=("${run_packages[@]}" "${voice_packages[@]}" "${test_packages[@]}") ;;
+test) wanted=("${run_packages[@]}" "${voice_packages[@]}" "${test_packages[@]}"
+    "${forms_test_packages[@]}") ;;
 windows) wanted=("${run_packages[@]}" "${windows_packages[@]}") ;;
 windows-test) wanted=("${windows_test_packages[@]}") ;;
 web) wanted=("${run_packages[@]}" "${web_packages[@]}") ;;
