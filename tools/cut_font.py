@@ -56,7 +56,11 @@ def main():
     options.name_IDs = ["*"]
     options.name_languages = ["*"]
     options.notdef_outline = True
-    options.hinting = True
+    web = output.endswith(".woff2")
+    # Qt lays its text out with the hints, in whole pixels; a browser places its letters at
+    # fractions of a pixel, where the hints move none of them, and draws them with its own
+    # light hinting or none: a page's face without them is half the size again.
+    options.hinting = not web
     options.legacy_kern = True
     # FontForge's own time stamp, which nothing reads.
     options.drop_tables += ["FFTM"]
@@ -68,7 +72,7 @@ def main():
     rename(font, old_family, family)
     # A page's own face, as WOFF2 (brotli inside): half the size, read by every
     # browser that runs the page.
-    if output.endswith(".woff2"):
+    if web:
         font.flavor = "woff2"
     font.save(output)
 

@@ -65,7 +65,8 @@ class CutFont(unittest.TestCase):
                 self.assertFalse([n for n in names if "Liberation" in n], names)
 
     def test_web_font(self):
-        """The new page's faces, as WOFF2: the same letters and layout, smaller."""
+        """The new page's faces, as WOFF2 without the hints that only Qt's layout uses: the
+        same letters, advances and kerning, at a quarter of the size."""
         for style in ("Regular", "Bold"):
             with self.subTest(style=style):
                 cut, _ = self.cut(style)
@@ -73,8 +74,10 @@ class CutFont(unittest.TestCase):
                 web, _ = self.cut(style, "woff2")
                 self.assertEqual(web.flavor, "woff2")
                 self.assertEqual(web.getBestCmap(), cut.getBestCmap())
+                self.assertEqual(web["hmtx"].metrics, cut["hmtx"].metrics)
                 self.assertIn("GPOS", web)
-                self.assertLess(self.size, size / 1.5)
+                self.assertNotIn("fpgm", web)
+                self.assertLess(self.size, size / 3)
 
 
 if __name__ == "__main__":
