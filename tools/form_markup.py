@@ -10,12 +10,13 @@ id that the form's object name gives it.
 
 A few things the windows' code sets rather than the forms, and which the page shows before
 its script runs, are given on the command line: --text NAME=TEXT for a text (the name
-under the figure, the credits), --sized-to-text NAME for a label that takes the size of
-its text, --colour NAME.ROLE=#RRGGBB for a colour of the palette, --credits MEMO AUTHOR HOME EMAIL
-for the credits as the credits window writes them. --face FAMILY=FACE puts
-the page's own cut face in the place of a family that the forms name, --font
+under the figure), --credits MEMO AUTHOR HOME EMAIL for the credits as the credits window
+writes them, --sized-to-text NAME for a label that takes the size of its text, and
+--colour NAME.ROLE=#RRGGBB for a colour of the palette. --face FAMILY=FACE puts the
+page's own cut face in the place of a family that the forms name, --font
 FACE:WEIGHT=FILE says which file holds it, and --metrics FAMILY=FACE.ttf which face the
-desktop lays that family out by, for the height of its lines.
+desktop lays that family out by, for the height of its lines. --page TEMPLATE=OUT puts
+the markup into a page at its <!-- forms --> line.
 
 Usage: form_markup.py --markup OUT.html --style OUT.css [options...] FORM.ui..."""
 import argparse
