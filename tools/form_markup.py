@@ -139,7 +139,7 @@ class Widget:
         if prop is None:
             return {}
         font = prop.find("font")
-        return {part.tag: part.text for part in font}
+        return {setting.tag: setting.text for setting in font}
 
     def own_palette(self):
         """The roles that the form sets for the active window, as #rrggbb."""
@@ -287,7 +287,7 @@ class Page:
 def tag(name, ident, classes, *attribute_lists):
     """An element's start tag; an attribute given None or False is left out, and one given
     True is written bare."""
-    pairs = [("id", ident), ("class", classes)] + [a for part in attribute_lists for a in part]
+    pairs = [("id", ident), ("class", classes)] + [a for given in attribute_lists for a in given]
     return f"<{name}" + "".join(f' {k}="{html.escape(v)}"' if v is not True else f" {k}"
                                 for k, v in pairs if v is not None and v is not False) + ">"
 

@@ -48,11 +48,11 @@ class FormChange(unittest.TestCase):
                        env=environment)
         self.make()
 
-    def assertShows(self, made, part):
-        self.assertTrue(re.search(part, made), f"no {part!r} in what was made")
+    def assertShows(self, made, piece):
+        self.assertTrue(re.search(piece, made), f"no {piece!r} in what was made")
 
-    def assertShowsNot(self, made, part):
-        self.assertFalse(re.search(part, made), f"{part!r} still in what was made")
+    def assertShowsNot(self, made, piece):
+        self.assertFalse(re.search(piece, made), f"{piece!r} still in what was made")
 
     def make(self):
         subprocess.run(["cmake", "--build", self.build, "--target", "web_forms"], check=True,
