@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Prints where the desktop program really puts each control of its two windows, as JSON:
 // for each window, each named widget's rectangle in the window's own area (x, y, width,
-// height), whether it shows, the size in pixels of its font as drawn, and the text it
-// shows; and the controls in the order that Tab visits them. The web page's tests hold the
-// page's windows against it.
+// height), whether it shows, the size in pixels of its font as drawn, the text it shows
+// and a label's colours; and the controls in the order that Tab visits them. The web
+// page's tests hold the page's windows against it.
 #include "MainUnit.h"
 #include "TestSupport.h"
 #include "Unit1.h"
@@ -35,9 +35,14 @@ QJsonObject controls(QWidget *window)
         control.insert(u"rect"_s, QJsonArray {rect.x(), rect.y(), rect.width(), rect.height()});
         control.insert(u"shown"_s, widget->isVisibleTo(window));
         control.insert(u"fontPixels"_s, QFontInfo(widget->font()).pixelSize());
-        if (auto *label = qobject_cast<QLabel *>(widget))
+        if (auto *label = qobject_cast<QLabel *>(widget)) {
             control.insert(u"text"_s, label->text());
-        else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            // A label's colours, as the form gives them: its text's, and its own
+            // background where it paints one.
+            control.insert(u"colour"_s, label->palette().color(label->foregroundRole()).name());
+            if (label->autoFillBackground())
+                control.insert(u"fill"_s, label->palette().color(label->backgroundRole()).name());
+        } else if (auto *button = qobject_cast<QAbstractButton *>(widget))
             control.insert(u"text"_s, button->text());
         else if (auto *memo = qobject_cast<QPlainTextEdit *>(widget))
             control.insert(u"text"_s, memo->toPlainText());

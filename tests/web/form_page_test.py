@@ -38,6 +38,10 @@ SIZED_TO_TEXT = {"Label1", "Label3"}
 
 # Each element's rectangle in its window's own area, and its font's size, as drawn.
 READ_PLACES = """(() => {
+  const hex = css => {
+    const [r, g, b, a = 1] = css.match(/[\\d.]+/g).map(Number);
+    return a === 0 ? null : "#" + [r, g, b].map(c => c.toString(16).padStart(2, "0")).join("");
+  };
   const places = {};
   for (const window of document.querySelectorAll(".window")) {
     const client = document.getElementById(window.id + "-client").getBoundingClientRect();
@@ -50,7 +54,9 @@ READ_PLACES = """(() => {
                              fontPixels: parseFloat(getComputedStyle(element).fontSize),
                              text: "value" in shown && shown.localName !== "button"
                                  ? shown.value : shown.textContent,
-                             shown: element.getClientRects().length > 0 };
+                             shown: element.getClientRects().length > 0,
+                             colour: hex(getComputedStyle(element).color),
+                             fill: hex(getComputedStyle(element).backgroundColor) };
     }
   }
   return places;
@@ -161,6 +167,9 @@ class FormPage(unittest.TestCase):
                         if name in BUTTONS:
                             shown = shown.replace("&&", "\0").replace("&", "").replace("\0", "&")
                         self.assertEqual(element["text"], shown)
+                    for colour in ("colour", "fill"):
+                        if colour in desktop:
+                            self.assertEqual(element[colour], desktop[colour], colour)
 
     @unittest.skipUnless(hasattr(Browser, "key"), f"{ENGINE}'s driver has no keys")
     def test_tab_order_as_the_desktops(self):
