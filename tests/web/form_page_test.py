@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The page's windows, made from the forms (web_forms), held against the desktop program's:
 each control where the desktop puts it, in the window's own area, at the size of font that
-the desktop draws; every text inside its control; and no finding of axe-core, the web's
+the desktop draws, with its text exactly and a label in its colours; Tab through them in
+the desktop's order; every text inside its control; and no finding of axe-core, the web's
 accessibility checker. Screenshots at device pixel ratios 1 and 2 go to ARTEFACTS_DIR.
 
 Usage: form_page_test.py ENGINE PREVIEW_DIR FORM_GEOMETRY ARTEFACTS_DIR [unittest arguments]
@@ -141,7 +142,7 @@ class FormPage(unittest.TestCase):
             wait_for(lambda: self.browser.evaluate(
                 "document.getElementById('Form1').open"), "the credits window")
 
-    def test_each_control_where_the_desktop_puts_it(self):
+    def test_each_control_as_the_desktop_has_it(self):
         self.open()
         page = self.browser.evaluate(READ_PLACES)
         for window, desktop_window in self.desktop.items():
