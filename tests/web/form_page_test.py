@@ -103,7 +103,8 @@ AXE_RUN = """axe.run(document, { resultTypes: ["violations"] }).then(r => r.viol
   v => ({ id: v.id, elements: v.nodes.map(n => n.html.slice(0, 160)) })))"""
 
 
-def desktop_places():
+def desktop_windows():
+    """What FORM_GEOMETRY prints of the desktop's windows."""
     environment = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     output = subprocess.run([FORM_GEOMETRY], env=environment, check=True, text=True,
                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
@@ -120,7 +121,7 @@ def axe_script():
 class FormPage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.desktop = desktop_places()
+        cls.desktop = desktop_windows()
         cls.server = Server(PREVIEW)
         cls.browser = Browser()
         ARTEFACTS.mkdir(parents=True, exist_ok=True)
@@ -203,7 +204,8 @@ class FormPage(unittest.TestCase):
         self.assertEqual(sorted(faces), [["Dimerello Sans", "400", "loaded"],
                                          ["Dimerello Sans", "700", "loaded"]])
 
-    def test_as_the_desktop_draws_them(self):
+    def test_opens_with_the_selector_focused_and_the_credits_hidden(self):
+        # The screenshots are for a person to hold beside the desktop's.
         for ratio in RATIOS:
             self.open(ratio)
             self.browser.screenshot(ARTEFACTS / f"{ENGINE}-both-ratio-{ratio}.png")
