@@ -33,8 +33,10 @@ windows_test_packages=(cmake wine wine64 xvfb xauth xdotool x11-xserver-utils im
 # for the compressed copies, and ccache, with which a new build folder compiles only what
 # changed.
 web_packages=(emscripten dpkg-dev patch fonts-liberation2 python3-fonttools brotli ccache)
-# The module of the page that the browser draws: Emscripten alone, without Qt.
-page_packages=(cmake ninja-build emscripten)
+# The page that the browser draws: Emscripten alone, without Qt, for the rules' module;
+# Python, the fonts the page carries, fontTools and Python's brotli to cut them to WOFF2.
+page_packages=(cmake ninja-build emscripten python3 fonts-liberation2 python3-fonttools
+    python3-brotli)
 # Putting the page in a folder outside the clone from Debian 12, outside the Debian 13 root.
 web_publish_packages=(python3)
 # Testing it in three engines, from Python, which also serves the page and reads the

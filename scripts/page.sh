@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the module of the page that the browser draws with its own elements: the exercise's
-# rules over the page's window, compiled without Qt by Debian 13's Emscripten in a Debian 13
-# root (scripts/in-root.sh), whichever Debian this machine runs: one compiler, so one module
-# wherever it is built. Into build-page/ (or $DIMERELLO_PAGE_BUILD_DIR, inside the clone).
+# Builds the page that the browser draws with its own elements, into build-page/page/ (the
+# build in build-page/, or $DIMERELLO_PAGE_BUILD_DIR, inside the clone): the windows made
+# from the forms, the page's script, and the exercise's rules over the page's window,
+# compiled without Qt by Debian 13's Emscripten in a Debian 13 root (scripts/in-root.sh),
+# whichever Debian this machine runs: one compiler, so one module wherever it is built.
 # Usage: page.sh [cmake configure arguments...]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,4 +26,4 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDIMERELLO_PAGE
     -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
     "$@" >/dev/null
 cmake --build "$build"
-echo "built $build/src/page/dimerello_rules.wasm"
+echo "built the page in $build/page"

@@ -8,7 +8,8 @@
 # (tests/web/server_test.py), and the page's paths in Chromium served by each. The service
 # worker's upgrade from earlier pages, and the rules of the cache storage that its Node
 # tests fake, are tried in Chromium on small pages of their own (tests/web/worker/). The
-# module of the page that is to take this one's place runs in Node (tests/page/).
+# page that is to take this one's place (scripts/page.sh) is driven in Chromium, and its
+# rules' module in Node (tests/page/).
 # Screenshots go to build-web-test/ENGINE/ (chromium-apache/, chromium-nginx/ for those).
 # Usage: web-test.sh [unittest arguments, such as a test's name]
 # (the engines are $DIMERELLO_WEB_ENGINES if set: "chromium firefox webkit" by default; the
@@ -17,8 +18,8 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/web.sh" --target web --target web_bare_window -DDIMERELLO_WERROR=ON \
     -DDIMERELLO_BENCHMARKS=ON
-# The module of the page that the browser draws with its own elements, which is to take
-# this page's place: built without Qt, and driven in Node by a page of the test's own.
+# The page that the browser draws with its own elements, which is to take this page's
+# place: built without Qt.
 "$top/scripts/page.sh" -DDIMERELLO_WERROR=ON
 "$top/scripts/deps.sh" web-test
 # The web's accessibility checker, which the tests put into the page.
@@ -63,11 +64,17 @@ if [[ " ${engines[*]} " == *" chromium "* ]]; then
     runs+=($!)
     names+=(worker)
 fi
-node "$top/tests/page/module_test.js" \
-    "${DIMERELLO_PAGE_BUILD_DIR:-$top/build-page}/src/page/dimerello_rules.wasm" \
+page_build=${DIMERELLO_PAGE_BUILD_DIR:-$top/build-page}
+node "$top/tests/page/module_test.js" "$page_build/src/page/dimerello_rules.wasm" \
     >"$artefacts/page-module.log" 2>&1 &
 runs+=($!)
 names+=(page-module)
+if [[ " ${engines[*]} " == *" chromium "* ]]; then
+    /usr/bin/python3 "$top/tests/web/drawn_page_test.py" chromium "$page_build/page" \
+        "$artefacts/drawn-chromium" >"$artefacts/drawn-chromium.log" 2>&1 &
+    runs+=($!)
+    names+=(drawn-chromium)
+fi
 if [ ${#servers[@]} -gt 0 ]; then
     # Its classes are named for the servers: Apache, Nginx.
     /usr/bin/python3 "$top/tests/web/server_test.py" "$site" "${servers[@]^}" \

@@ -1,0 +1,396 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The exercise in the browser's own elements: the windows' markup, made from the forms at
+// build time, and the exercise's rules, a WebAssembly module of their own (src/page). The
+// rules ask the window for what the learner is to see and hear through the functions below;
+// the elements hand the rules what the learner does through the module's handlers. The
+// boxes that wait for an answer are modal <dialog>s; the context menu opens by right click,
+// long touch, Shift+F10 or the menu key.
+"use strict";
+(() => {
+  const byId = id => document.getElementById(id);
+  // The blue labels and the quiz's controls, in the order the rules number them.
+  const labels = ["LabelCo", "LabelEv", "LabelEa", "LabelEs", "LabelFl"].map(byId);
+  const field = byId("ComboBox1");
+  const list = byId("ComboBox1-list");
+  const opener = byId("ComboBox1-button");
+  const controls = [field, byId("cdmPlay"), byId("cdmStop")];
+  const menu = byId("PopupMenu1");
+  const credits = byId("Form1");
+  const inputBox = byId("input-box");
+  const messageBox = byId("message-box");
+  const announcer = byId("announcer");
+
+  let module, memory;
+  const read = (pointer, length) =>
+    length ? String.fromCharCode(...new Uint16Array(memory.buffer, pointer, length)) : "";
+  // A text for the module, cut to what its buffer holds: the length to hand it.
+  const write = text => {
+    const room = new Uint16Array(memory.buffer, module.textBuffer(), module.textCapacity());
+    const units = text.slice(0, room.length);
+    for (let i = 0; i < units.length; ++i)
+      room[i] = units.charCodeAt(i);
+    return units.length;
+  };
+
+  // --- The voice: the browser's own speech, with ?voce ---
+  const voice = (() => {
+    const wanted = new URLSearchParams(location.search).has("voce");
+    const speech = globalThis.speechSynthesis;
+    let told = false, waiting = null, chosen, touched = false;
+    const tell = why => { if (!told) console.warn(why); told = true; };
+    // Looked for again only when the browser's list changes: a desktop may list thousands.
+    const italian = () => {
+      if (chosen !== undefined)
+        return chosen;
+      const all = speech.getVoices();
+      const voices = all.filter(v => v.lang.toLowerCase().split(/[-_]/)[0] === "it");
+      const found = voices.find(v => v.localService) || voices[0] || null;
+      if (all.length > 0)
+        chosen = found;
+      return found;
+    };
+    // Browsers speak only once the learner has touched the page: a text that comes before
+    // waits for the first touch or key, unless that brings a text of its own.
+    const sayWaiting = () => {
+      if (waiting === null)
+        return;
+      const found = italian();
+      if (!(touched || navigator.userActivation?.hasBeenActive))
+        return;
+      if (!found) {
+        if (chosen === null)
+          tell(texts.noItalian);
+        return;
+      }
+      const utterance = new SpeechSynthesisUtterance(waiting);
+      waiting = null;
+      utterance.lang = found.lang;
+      utterance.voice = found;
+      speech.cancel();
+      speech.speak(utterance);
+    };
+    if (wanted && speech) {
+      speech.addEventListener("voiceschanged", () => { chosen = undefined; sayWaiting(); });
+      for (const type of ["pointerup", "keydown"]) {
+        addEventListener(type, () => { touched = true; sayWaiting(); }, { capture: true });
+      }
+    }
+    return {
+      on: wanted,
+      say(text) {
+        if (!wanted)
+          return;
+        if (!speech) {
+          tell(texts.noSpeech);
+          return;
+        }
+        waiting = text;
+        sayWaiting();
+      },
+    };
+  })();
+  // Why the page stays silent, told once on the browser's console.
+  const texts = {
+    noSpeech: "Dimerello: this browser has no speech, so the program stays silent.",
+    noItalian: "Dimerello: this browser has no Italian voice, and another language's would " +
+               "read the words wrong, so the program stays silent.",
+  };
+
+  // --- Boxes that wait: the input box and the message box ---
+  // A screen reader hears a box's caption and text as it opens, in new paragraphs each
+  // time, so that the same verdict twice is said twice.
+  const announce = (...said) => announcer.replaceChildren(...said.filter(t => t.trim())
+    .map(t => Object.assign(document.createElement("p"), { textContent: t })));
+  let openBox = null;
+  // The box closes with its answer; the focus goes back where it was, and the rules go on
+  // (another box may open at once).
+  const closeBox = answer => {
+    const { box, before } = openBox;
+    openBox = null;
+    box.close();
+    before?.focus({ preventScroll: true });
+    module.closeBox(write(answer));
+  };
+  const openModal = (box, answerOnClose) => {
+    const before = document.activeElement;
+    openBox = { box, before, answerOnClose };
+    box.showModal();
+  };
+  // Esc, and the title bar's close button, answer as Cancel (input box) or OK (message).
+  // A browser may close a box by itself (Esc pressed twice, with no cancel event the second
+  // time): that answers the same way, so that the steps after it always go on.
+  for (const box of [inputBox, messageBox]) {
+    box.addEventListener("cancel", event => {
+      event.preventDefault();
+      if (openBox?.box === box)
+        closeBox(openBox.answerOnClose());
+    });
+    box.addEventListener("close", () => {
+      // Not the page's own closing, which a box that opened again at once outlives.
+      if (openBox?.box === box && !box.open)
+        closeBox(openBox.answerOnClose());
+    });
+    box.querySelector(".close").addEventListener("click", () => {
+      if (openBox?.box === box)
+        closeBox(openBox.answerOnClose());
+    });
+  }
+  const inputField = byId("input-box-field");
+  let inputDefault = "";
+  inputBox.querySelector("form").addEventListener("submit", event => {
+    event.preventDefault();
+    const ok = event.submitter?.value !== "cancel";
+    closeBox(ok ? inputField.value : inputDefault);
+  });
+  messageBox.querySelector("form").addEventListener("submit", event => {
+    event.preventDefault();
+    closeBox("");
+  });
+
+  // --- The selector: an editable combobox ---
+  let entries = [], selected = -1, highlighted = -1;
+  const option = index => list.children[index];
+  const showList = open => {
+    list.hidden = !open;
+    field.setAttribute("aria-expanded", String(open));
+    if (open)
+      highlight(selected >= 0 ? selected : 0);
+    else
+      field.removeAttribute("aria-activedescendant");
+  };
+  const highlight = index => {
+    highlighted = Math.max(0, Math.min(entries.length - 1, index));
+    for (const [i, element] of [...list.children].entries())
+      element.setAttribute("aria-selected", String(i === highlighted));
+    field.setAttribute("aria-activedescendant", option(highlighted).id);
+    voice.say(entries[highlighted]);
+  };
+  // The learner chose an entry, or edited the field: the rules hear both alike.
+  const changed = () => module.ComboBox1Change(selected, write(field.value));
+  const choose = index => {
+    selected = index;
+    field.value = entries[index];
+    showList(false);
+    changed();
+  };
+  field.addEventListener("input", changed);
+  field.addEventListener("keydown", event => {
+    const open = !list.hidden;
+    if (event.key === "ArrowDown" && event.altKey) {
+      showList(true);
+    } else if (event.key === "ArrowDown" || event.key === "ArrowUp") {
+      const step = event.key === "ArrowDown" ? 1 : -1;
+      if (open)
+        highlight(highlighted + step);
+      else if (entries.length)
+        choose(Math.max(0, Math.min(entries.length - 1, selected + step)));
+    } else if (event.key === "Enter" && open) {
+      choose(highlighted);
+    } else if (event.key === "Escape" && open) {
+      showList(false);
+    } else {
+      return;
+    }
+    event.preventDefault();
+  });
+  opener.addEventListener("click", () => {
+    showList(list.hidden);
+    field.focus();
+  });
+  // The focus stays in the field while the list is used, as a desktop's does.
+  list.addEventListener("mousedown", event => event.preventDefault());
+  opener.addEventListener("mousedown", event => event.preventDefault());
+  list.addEventListener("click", event => {
+    const index = [...list.children].indexOf(event.target.closest("[role=option]"));
+    if (index >= 0)
+      choose(index);
+  });
+  field.addEventListener("blur", () => setTimeout(() => {
+    if (!list.contains(document.activeElement))
+      showList(false);
+  }));
+
+  // --- The context menu of a label ---
+  let menuLabel = -1, menuBefore = null;
+  const items = [...menu.querySelectorAll("[role=menuitem]")];
+  const focusItem = index => {
+    const item = items[(index + items.length) % items.length];
+    item.focus();
+    voice.say(item.textContent);
+  };
+  const openMenu = (label, x, y) => {
+    menuLabel = label;
+    menuBefore = document.activeElement;
+    menu.hidden = false;
+    const bounds = menu.offsetParent.getBoundingClientRect();
+    menu.style.left = `${Math.min(x - bounds.left, bounds.width - menu.offsetWidth)}px`;
+    menu.style.top = `${Math.min(y - bounds.top, bounds.height - menu.offsetHeight)}px`;
+    // The first word is current at once, so that a screen reader has one to read.
+    focusItem(0);
+  };
+  const closeMenu = () => {
+    menu.hidden = true;
+    menuBefore?.focus({ preventScroll: true });
+  };
+  menu.addEventListener("keydown", event => {
+    const at = items.indexOf(document.activeElement);
+    const moves = { ArrowDown: at + 1, ArrowUp: at - 1, Home: 0, End: items.length - 1 };
+    if (event.key in moves)
+      focusItem(moves[event.key]);
+    else if (event.key === "Escape" || event.key === "Tab")
+      closeMenu();
+    else if (event.key === "Enter" || event.key === " ")
+      items[at]?.click();
+    else
+      return;
+    event.preventDefault();
+  });
+  menu.addEventListener("click", event => {
+    const item = event.target.closest("[role=menuitem]");
+    if (!item)
+      return;
+    closeMenu();
+    module.PopupClick(menuLabel, write(item.textContent));
+  });
+  document.addEventListener("pointerdown", event => {
+    if (!menu.hidden && !menu.contains(event.target))
+      closeMenu();
+  }, { capture: true });
+
+  // --- The blue labels: a click answers, a long touch or the menu key opens the menu ---
+  const longTouch = 500, touchSlop = 10;
+  labels.forEach((element, label) => {
+    let touch = null;
+    element.addEventListener("click", event => {
+      if (touch?.opened) {
+        event.preventDefault();
+        return;
+      }
+      module.LabelClick(label);
+    });
+    element.addEventListener("contextmenu", event => {
+      event.preventDefault();
+      // A browser's own long touch, after the page's.
+      if (!menu.hidden && menuLabel === label)
+        return;
+      if (touch)
+        touch.opened = true;
+      const keyboard = event.button === -1 || (event.clientX === 0 && event.clientY === 0);
+      const box = element.getBoundingClientRect();
+      openMenu(label, keyboard ? box.left : event.clientX, keyboard ? box.bottom : event.clientY);
+    });
+    element.addEventListener("keydown", event => {
+      if ((event.key === "F10" && event.shiftKey) || event.key === "ContextMenu") {
+        event.preventDefault();
+        const box = element.getBoundingClientRect();
+        openMenu(label, box.left, box.bottom);
+      }
+    });
+    // Safari on iPadOS sends no contextmenu for a long touch: the page times its own. The
+    // touch that opened the menu, or that the system took over, then presses nothing.
+    element.addEventListener("pointerdown", event => {
+      clearTimeout(touch?.timer);
+      touch = null;
+      if (event.pointerType !== "touch")
+        return;
+      const at = { x: event.clientX, y: event.clientY, opened: false };
+      at.timer = setTimeout(() => {
+        at.opened = true;
+        openMenu(label, at.x, at.y);
+      }, longTouch);
+      touch = at;
+    });
+    element.addEventListener("pointermove", event => {
+      if (touch && Math.hypot(event.clientX - touch.x, event.clientY - touch.y) > touchSlop)
+        clearTimeout(touch.timer);
+    });
+    element.addEventListener("pointercancel", () => {
+      clearTimeout(touch?.timer);
+      if (touch)
+        touch.opened = true;
+    });
+    element.addEventListener("pointerup", () => clearTimeout(touch?.timer));
+  });
+
+  // --- Buttons ---
+  byId("cdmPlay").addEventListener("click", () => module.cdmPlayClick());
+  byId("cdmStop").addEventListener("click", () => module.cdmPointsResultClick());
+  byId("Button1").addEventListener("click", () => module.Button1Click());
+  byId("BitBtn1").addEventListener("click", () => document.dispatchEvent(new Event("dimerello-ended")));
+  byId("Form1-Button1").addEventListener("click", () => credits.close());
+  if (voice.on) {
+    for (const id of ["cdmPlay", "cdmStop", "BitBtn1", "Button1"]) {
+      const button = byId(id);
+      const say = () => voice.say(button.textContent.trim());
+      button.addEventListener("focus", say);
+      button.addEventListener("pointerenter", say);
+    }
+  }
+
+  // --- What the rules ask of the page ---
+  const page = {
+    appendEntry(term, length) {
+      const index = entries.push(read(term, length)) - 1;
+      const element = document.createElement("li");
+      element.id = `ComboBox1-option-${index}`;
+      element.setAttribute("role", "option");
+      element.setAttribute("aria-selected", "false");
+      element.textContent = entries[index];
+      list.append(element);
+    },
+    selectEntry(entry) {
+      selected = entry;
+      field.value = entries[entry];
+    },
+    writeLabel(label, text, length) {
+      labels[label].textContent = read(text, length);
+    },
+    enableControl(control, enabled) {
+      controls[control].disabled = !enabled;
+      if (control === 0)
+        opener.disabled = !enabled;
+    },
+    focusLabel(label) { labels[label].focus(); },
+    focusControl(control) { controls[control].focus(); },
+    inputBox(caption, captionLength, prompt, promptLength, defaultText, defaultLength) {
+      const [said, asked] = [read(caption, captionLength), read(prompt, promptLength)];
+      byId("input-box-caption").textContent = said;
+      byId("input-box-prompt").textContent = asked;
+      inputField.value = inputDefault = read(defaultText, defaultLength);
+      openModal(inputBox, () => inputDefault);
+      inputField.select();
+      announce(said, asked);
+      voice.say(`${said}. ${asked}`);
+    },
+    showMessage(text, length) {
+      const message = read(text, length);
+      byId("message-box-text").textContent = message;
+      openModal(messageBox, () => "");
+      messageBox.querySelector("button[value=ok]").focus();
+      announce(message);
+      voice.say(message);
+    },
+    showCredits() {
+      // At its own place and size; one that shows already comes to the front.
+      if (credits.open)
+        credits.close();
+      credits.show();
+      byId("Memo1").focus();
+    },
+    say(words, length) { voice.say(read(words, length)); },
+  };
+
+  // --- The module ---
+  const start = async () => {
+    const source = fetch(byId("rules").getAttribute("href"));
+    const { instance } = await WebAssembly.instantiateStreaming(source, { page });
+    module = instance.exports;
+    memory = module.memory;
+    module._initialize();
+    module.FormCreate();
+    field.focus();
+    voice.say(byId("Label2").textContent);
+    document.dispatchEvent(new Event("dimerello-started"));
+  };
+  start().catch(error => document.dispatchEvent(new CustomEvent("dimerello-failed", { detail: error })));
+})();
