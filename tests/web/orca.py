@@ -29,8 +29,8 @@ import re
 import shutil
 import subprocess
 import tempfile
-import time
 
+import browser
 from firefox import PREFERENCES
 
 WAIT = 20.0
@@ -78,14 +78,7 @@ class Failed(AssertionError):
 
 
 def wait_for(condition, what, timeout=WAIT):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failed("waited in vain for " + what)
-        time.sleep(0.05)
+    return browser.wait_for(condition, what, timeout)
 
 
 def tried(start, what):
@@ -93,7 +86,7 @@ def tried(start, what):
     for attempt in range(1, TRIES + 1):
         try:
             return start()
-        except (Failed, OSError, subprocess.SubprocessError) as error:
+        except (AssertionError, OSError, subprocess.SubprocessError) as error:
             if attempt == TRIES:
                 raise Failed(f"{what}: {error}") from error
 
