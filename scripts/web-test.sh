@@ -8,7 +8,7 @@
 # (tests/web/server_test.py), and the page's paths in Chromium served by each. The service
 # worker's upgrade from earlier pages, and the rules of the cache storage that its Node
 # tests fake, are tried in Chromium on small pages of their own (tests/web/worker/). The
-# page that is to take this one's place (scripts/page.sh) is driven in Chromium, and its
+# page that is to take this one's place (scripts/page.sh) is driven in each engine, and its
 # rules' module in Node (tests/page/).
 # Screenshots go to build-web-test/ENGINE/ (chromium-apache/, chromium-nginx/ for those).
 # Usage: web-test.sh [unittest arguments, such as a test's name]
@@ -69,12 +69,12 @@ node "$top/tests/page/module_test.js" "$page_build/src/page/dimerello_rules.wasm
     >"$artefacts/page-module.log" 2>&1 &
 runs+=($!)
 names+=(page-module)
-if [[ " ${engines[*]} " == *" chromium "* ]]; then
-    /usr/bin/python3 "$top/tests/web/drawn_page_test.py" chromium "$page_build/page" \
-        "$artefacts/drawn-chromium" >"$artefacts/drawn-chromium.log" 2>&1 &
+for engine in "${engines[@]}"; do
+    /usr/bin/python3 "$top/tests/web/drawn_page_test.py" "$engine" "$page_build/page" \
+        "$artefacts/drawn-$engine" >"$artefacts/drawn-$engine.log" 2>&1 &
     runs+=($!)
-    names+=(drawn-chromium)
-fi
+    names+=("drawn-$engine")
+done
 if [ ${#servers[@]} -gt 0 ]; then
     # Its classes are named for the servers: Apache, Nginx.
     /usr/bin/python3 "$top/tests/web/server_test.py" "$site" "${servers[@]^}" \

@@ -85,12 +85,12 @@ class DrawnPage(unittest.TestCase):
         return self.read("document.getElementById('message-box-text').textContent")
 
     def close_message(self):
-        """Takes OK: the box closes, or shows the message that follows at once."""
+        """Clicks OK: the box closes, or shows the message that follows at once."""
         # The text is written anew for each message, even the same one twice.
         text = "document.getElementById('message-box-text').firstChild"
         shown = self.read(f"{text}.textContent")
         self.read(f"{text}.dimerelloSeen = true")
-        self.browser.enter()
+        self.browser.click(*self.centre_of("#message-box button[value=ok]"))
         wait_for(lambda: not self.box_open("message-box")
                  or not self.read(f"{text} && {text}.dimerelloSeen"),
                  "the box after " + repr(shown))
@@ -153,7 +153,9 @@ class DrawnPage(unittest.TestCase):
         self.assertEqual(self.message(), "sbagliato")
         self.close_message()
         self.assertTrue(self.read("document.getElementById('PopupMenu1').hidden"))
-        # From the keyboard, and Esc: no verdict, the focus back on the label.
+
+    def test_menu_from_the_keyboard(self):
+        # The menu key, and Esc: no verdict, the focus back on the label.
         self.read("document.getElementById('LabelCo').focus()")
         self.key("ContextMenu", 93)
         wait_for(lambda: self.focused() == "C1", "the menu from the keyboard")
