@@ -26,13 +26,15 @@ WATCH = """(() => {
   const keep = what => window.dimerelloFaults.push(what);
   addEventListener("error", event => keep(`error: ${event.message}`));
   addEventListener("unhandledrejection", event => keep(`rejected: ${event.reason}`));
-  document.addEventListener("securitypolicyviolation",
-                            event => keep(`policy: ${event.violatedDirective} ${event.blockedURI}`));
+  document.addEventListener("securitypolicyviolation", event =>
+    keep(`policy: ${event.violatedDirective} ${event.blockedURI}`));
   document.addEventListener("dimerello-failed", event => keep(`failed: ${event.detail}`));
 })()"""
 
 
-class DrawnPage(unittest.TestCase):
+class PageCase(unittest.TestCase):
+    """One browser for a class's tests, and the page served from its folder."""
+
     @classmethod
     def setUpClass(cls):
         cls.server = Server(PAGE)
@@ -46,6 +48,11 @@ class DrawnPage(unittest.TestCase):
         cls.browser.close()
         cls.server.stop()
 
+    def read(self, expression):
+        return self.browser.evaluate(expression)
+
+
+class DrawnPage(PageCase):
     def setUp(self):
         self.browser.open(self.server.url + "index.html")
         if "new-document-script" not in Browser.can:
@@ -62,9 +69,6 @@ class DrawnPage(unittest.TestCase):
         if not hasattr(self.browser, "key"):
             self.skipTest(f"{ENGINE}'s driver cannot: key")
         self.browser.key(key, code=key, key_code=key_code)
-
-    def read(self, expression):
-        return self.browser.evaluate(expression)
 
     def centre(self, ident):
         box = json.loads(self.read(
@@ -205,6 +209,38 @@ class DrawnPage(unittest.TestCase):
         self.browser.screenshot(ARTEFACTS / "credits.png")
         self.click("Form1-Button1")
         wait_for(lambda: not self.box_open("Form1"), "the credits window to close")
+
+
+class TeachersLanguage(PageCase):
+    """Why the page is silent, on the console, in the browser's language: a browser without
+    speech, asked for the voice."""
+
+    SILENT = """(() => {
+      Object.defineProperty(navigator, "languages", { get: () => LANGUAGES });
+      delete window.speechSynthesis;
+      window.dimerelloWarned = [];
+      const warn = console.warn;
+      console.warn = (...said) => { window.dimerelloWarned.push(said.join(" ")); warn(...said); };
+    })()"""
+
+    def test_console(self):
+        if "new-document-script" not in Browser.can:
+            self.skipTest(f"{ENGINE}'s driver cannot: new-document-script")
+        for languages, said in [
+            (["it-IT", "en"], "Dimerello: questo browser non sa parlare, quindi il programma "
+                              "resta muto."),
+            (["de-DE", "en-GB"], "Dimerello: this browser has no speech, so the program "
+                                 "stays silent."),
+        ]:
+            with self.subTest(languages=languages):
+                script = self.browser.add_script_on_new_document(
+                    self.SILENT.replace("LANGUAGES", json.dumps(languages)))
+                try:
+                    self.browser.open(self.server.url + "index.html?voce")
+                    wait_for(lambda: self.read("window.dimerelloWarned.length"), "a word")
+                    self.assertEqual(self.read("window.dimerelloWarned"), [said])
+                finally:
+                    self.browser.remove_script_on_new_document(script)
 
 
 if __name__ == "__main__":

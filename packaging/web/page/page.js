@@ -8,6 +8,13 @@
 "use strict";
 (() => {
   const byId = id => document.getElementById(id);
+  // The teacher's texts by language, put in from translations/ as the page is built
+  // (tools/page_texts.py); Qt's lupdate reads the texts asked for below from this file.
+  const teachersTexts = {/*@TEACHERS_TEXTS@*/};
+  const teachersLanguage = navigator.languages.map(tag => tag.split("-")[0].toLowerCase())
+    .find(language => language in teachersTexts);
+  const qsTranslate = (context, text) =>
+    teachersTexts[teachersLanguage]?.[context]?.[text] ?? text;
   // The blue labels and the quiz's controls, in the order the rules number them.
   const labels = ["LabelCo", "LabelEv", "LabelEa", "LabelEs", "LabelFl"].map(byId);
   const field = byId("ComboBox1");
@@ -89,11 +96,14 @@
       },
     };
   })();
-  // Why the page stays silent, told once on the browser's console.
+  // Why the page stays silent, told once on the browser's console in the teacher's
+  // language: the browser's, where translations/ has it, else English.
   const texts = {
-    noSpeech: "Dimerello: this browser has no speech, so the program stays silent.",
-    noItalian: "Dimerello: this browser has no Italian voice, and another language's would " +
-               "read the words wrong, so the program stays silent.",
+    noSpeech: qsTranslate("BrowserVoice",
+      "Dimerello: this browser has no speech, so the program stays silent."),
+    noItalian: qsTranslate("BrowserVoice",
+      "Dimerello: this browser has no Italian voice, and another language's would read " +
+      "the words wrong, so the program stays silent."),
   };
 
   // --- Boxes that wait: the input box and the message box ---
@@ -316,7 +326,8 @@
   byId("cdmPlay").addEventListener("click", () => module.cdmPlayClick());
   byId("cdmStop").addEventListener("click", () => module.cdmPointsResultClick());
   byId("Button1").addEventListener("click", () => module.Button1Click());
-  byId("BitBtn1").addEventListener("click", () => document.dispatchEvent(new Event("dimerello-ended")));
+  byId("BitBtn1").addEventListener("click",
+                                   () => document.dispatchEvent(new Event("dimerello-ended")));
   byId("Form1-Button1").addEventListener("click", () => credits.close());
   if (voice.on) {
     for (const id of ["cdmPlay", "cdmStop", "BitBtn1", "Button1"]) {
@@ -392,5 +403,6 @@
     voice.say(byId("Label2").textContent);
     document.dispatchEvent(new Event("dimerello-started"));
   };
-  start().catch(error => document.dispatchEvent(new CustomEvent("dimerello-failed", { detail: error })));
+  start().catch(error =>
+    document.dispatchEvent(new CustomEvent("dimerello-failed", { detail: error })));
 })();
