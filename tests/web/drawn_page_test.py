@@ -123,6 +123,12 @@ class DrawnPage(PageCase):
             with self.subTest(label=label, typed=typed):
                 self.assertEqual(self.answer(label, typed), verdict)
                 self.assertEqual(self.label_text(label), written)
+                # Named by its term once it has one, as on the desktop; else by its place.
+                name = self.read(f"document.getElementById('{label}').getAttribute('aria-label')")
+                if written:
+                    self.assertIsNone(name)
+                else:
+                    self.assertTrue(name.startswith("Etichetta blu "), name)
                 # The focus goes back to the label that was clicked.
                 self.assertEqual(self.focused(), label)
         self.browser.screenshot(ARTEFACTS / "answered.png")
@@ -178,6 +184,8 @@ class DrawnPage(PageCase):
         self.click("ComboBox1-button")
         self.click("ComboBox1-option-4")
         self.assertEqual(self.label_text("LabelEv"), "")
+        self.assertEqual(self.read("document.getElementById('LabelEv').getAttribute('aria-label')"),
+                         "Etichetta blu 2 di 5, in alto al centro")
         self.assertEqual(self.label_text("LabelFl"), "Somma o totale")
         self.browser.type("!")
         self.assertEqual(self.label_text("LabelFl"), "Somma o totale!")

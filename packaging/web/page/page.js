@@ -17,6 +17,7 @@
     teachersTexts[teachersLanguage]?.[context]?.[text] ?? text;
   // The blue labels and the quiz's controls, in the order the rules number them.
   const labels = ["LabelCo", "LabelEv", "LabelEa", "LabelEs", "LabelFl"].map(byId);
+  const places = labels.map(label => label.getAttribute("aria-label"));
   const field = byId("ComboBox1");
   const list = byId("ComboBox1-list");
   const opener = byId("ComboBox1-button");
@@ -354,7 +355,13 @@
       field.value = entries[entry];
     },
     writeLabel(label, text, length) {
-      labels[label].textContent = read(text, length);
+      const term = read(text, length);
+      labels[label].textContent = term;
+      // Named by its term, as on the desktop, and by its place while it holds none.
+      if (term)
+        labels[label].removeAttribute("aria-label");
+      else
+        labels[label].setAttribute("aria-label", places[label]);
     },
     enableControl(control, enabled) {
       controls[control].disabled = !enabled;
