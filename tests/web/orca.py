@@ -78,7 +78,10 @@ class Failed(AssertionError):
 
 
 def wait_for(condition, what, timeout=WAIT):
-    return browser.wait_for(condition, what, timeout)
+    try:
+        return browser.wait_for(condition, what, timeout)
+    except AssertionError as failure:
+        raise Failed(str(failure)) from None
 
 
 def tried(start, what):
@@ -86,7 +89,7 @@ def tried(start, what):
     for attempt in range(1, TRIES + 1):
         try:
             return start()
-        except (AssertionError, OSError, subprocess.SubprocessError) as error:
+        except (Failed, OSError, subprocess.SubprocessError) as error:
             if attempt == TRIES:
                 raise Failed(f"{what}: {error}") from error
 
