@@ -207,9 +207,9 @@ QWidget *TMainForm::Window::control(QuizControl control) const
     return nullptr;
 }
 
-void TMainForm::Window::appendEntry(std::u16string_view term, BlueLabel label)
+void TMainForm::Window::appendEntry(std::u16string_view term, BlueLabel)
 {
-    ui().ComboBox1->addEntry(toQString(term), this->label(label));
+    ui().ComboBox1->addEntry(toQString(term));
 }
 
 void TMainForm::Window::selectEntry(int entry)

@@ -34,28 +34,14 @@ Selector::Selector(QWidget *parent)
     connect(lineEdit(), &QLineEdit::textEdited, this, &Selector::changed);
 }
 
-void Selector::addEntry(const QString &text, QObject *object)
+void Selector::addEntry(const QString &text)
 {
     const QString field = currentText();
     const int selected = currentIndex();
-    addItem(text, QVariant::fromValue(object));
+    addItem(text);
     // A list that gets its first entry selects it; the selector keeps what it showed.
     setCurrentIndex(selected);
     setEditText(field);
-}
-
-QObject *Selector::objectAt(int index) const
-{
-    return itemData(index).value<QObject *>();
-}
-
-int Selector::indexOfObject(const QObject *object) const
-{
-    for (int index = 0; index < count(); ++index) {
-        if (objectAt(index) == object)
-            return index;
-    }
-    return -1;
 }
 
 void Selector::selectEntry(int index)

@@ -3,9 +3,9 @@
 
 #include <QComboBox>
 
-// An editable drop-down list whose entries each carry an object. It reports `changed` only
-// when the learner chooses an entry or edits the field, never when the program selects an
-// entry, and typing into the field never adds an entry.
+// An editable drop-down list. It reports `changed` only when the learner chooses an entry
+// or edits the field, never when the program selects an entry, and typing into the field
+// never adds an entry.
 class Selector : public QComboBox
 {
     Q_OBJECT
@@ -14,10 +14,7 @@ public:
     explicit Selector(QWidget *parent = nullptr);
 
     // Appends an entry; the field text and the selection stay as they were.
-    void addEntry(const QString &text, QObject *object);
-    QObject *objectAt(int index) const;
-    // The index of the first entry carrying object, or -1.
-    int indexOfObject(const QObject *object) const;
+    void addEntry(const QString &text);
     // Selects an entry and shows its text in the field, without reporting a change.
     void selectEntry(int index);
 
