@@ -2,6 +2,7 @@
 // The exercise's rules on their own, without Qt, as the page will run them: a window of the
 // test's own stands for the form, and its boxes stay open until a step of the test closes
 // them, as a learner does.
+#include "exercise/Aloud.h"
 #include "exercise/ExerciseRules.h"
 #include "exercise/ExerciseWindow.h"
 
@@ -507,6 +508,34 @@ void browsingRemembersTheLastShownTerm()
 }
 } // namespace
 
+// What the voices say: the same on every system.
+void textsAreReadAsATeacherReadsThem()
+{
+    struct Row
+    {
+        const char *name;
+        std::u16string text;
+        std::u16string spoken;
+    };
+    const Row rows[] {
+        {"the blanks at the ends go", u" Hai sbagliato, riprova", u"Hai sbagliato, riprova"},
+        {"runs of blanks are one", u"Per iniziare clicca su  un'etichetta blu  ",
+         u"Per iniziare clicca su un'etichetta blu"},
+        {"tabs, new lines and Unicode's spaces are blanks", u"hai\tdato\n\u00a05\u3000su 5 ",
+         u"hai dato 5 su 5"},
+        {"the first addend read as a word", u"1 Addendo", u"primo addendo"},
+        {"the second, whatever its case", u"2 aDDENDO", u"secondo addendo"},
+        {"inside a text, and twice", u"1 Addendo e 1 addendo", u"primo addendo e primo addendo"},
+        {"read once blanks are one", u"1   Addendo", u"primo addendo"},
+        {"other numerals as written", u"3 Addendo", u"3 Addendo"},
+        {"accents kept", u"Unit\u00e0", u"Unit\u00e0"},
+        {"only blanks", u" \t ", u""},
+        {"nothing", u"", u""},
+    };
+    for (const Row &row : rows)
+        compare(std::string("aloud: ") + row.name, "what is said", aloud(row.text), row.spoken);
+}
+
 int main()
 {
     catalogueFillsTheSelector();
@@ -514,6 +543,7 @@ int main()
     sessions();
     theQuizMovesTheFocus();
     browsingRemembersTheLastShownTerm();
+    textsAreReadAsATeacherReadsThem();
     if (failures)
         std::printf("%d checks failed\n", failures);
     return failures ? 1 : 0;

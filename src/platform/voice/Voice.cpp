@@ -3,12 +3,13 @@
 
 #include "platform/voice/VoiceEngine.h"
 
+#include "exercise/Aloud.h"
+
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
 
-#include <array>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -31,18 +32,9 @@ State &state()
     return voice;
 }
 
-// The texts as a teacher reads them aloud: the voices read the addends' numerals as "uno"
-// and "due".
 QString aloud(const QString &text)
 {
-    static const std::array<std::pair<QString, QString>, 2> readings {{
-        {u"1 Addendo"_s, u"primo addendo"_s},
-        {u"2 Addendo"_s, u"secondo addendo"_s},
-    }};
-    QString spoken = text.simplified();
-    for (const auto &[written, read] : readings)
-        spoken.replace(written, read, Qt::CaseInsensitive);
-    return spoken;
+    return QString::fromStdU16String(::aloud(text.toStdU16String()));
 }
 
 // Without the marks that give a caption its keyboard shortcut ("&Chiudi").
