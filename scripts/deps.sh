@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building, running, packaging or testing Dimerello
 # needs, only those that are missing.
-# Usage: deps.sh run|test|windows|windows-test|web|web-publish|web-test|page|debian-package|release|reproducible-test
+# Usage: deps.sh run|test|windows|windows-test|web|web-publish|web-test|debian-package|release|reproducible-test
 set -euo pipefail
 
 # Qt's translation tools compile the teacher's texts into the program.
@@ -28,15 +28,12 @@ windows_packages=(g++-mingw-w64-x86-64-posix dpkg-dev wixl msitools faketime cca
 # program's imports; the fonts that the suites give Qt.
 windows_test_packages=(cmake wine wine64 xvfb xauth xdotool x11-xserver-utils imagemagick python3
     msitools binutils-mingw-w64-x86-64 fonts-liberation2)
-# Building for the web, on Debian 13 (in a Debian 13 root on Debian 12): Emscripten, Qt's
-# source through apt and patch, the fonts the page carries and fontTools to cut them, brotli
-# for the compressed copies, and ccache, with which a new build folder compiles only what
-# changed.
-web_packages=(emscripten dpkg-dev patch fonts-liberation2 python3-fonttools brotli ccache)
-# The page that the browser draws: Emscripten alone, without Qt, for the rules' module;
-# Python, the fonts the page carries, fontTools and Python's brotli to cut them to WOFF2.
-page_packages=(cmake ninja-build emscripten python3 fonts-liberation2 python3-fonttools
-    python3-brotli)
+# Building the web page, on Debian 13 (in a Debian 13 root on Debian 12): Emscripten, without
+# Qt, for the rules' module; Python, the fonts the page carries, fontTools and Python's brotli
+# to cut them to WOFF2; brotli and gzip for the compressed copies; with run_packages, which
+# build the desktop tool that draws the page's icons from the icon's SVG.
+web_packages=(emscripten python3 fonts-liberation2 python3-fonttools python3-brotli brotli
+    gzip)
 # Putting the page in a folder outside the clone from Debian 12, outside the Debian 13 root.
 web_publish_packages=(python3)
 # Testing it in three engines, from Python, which also serves the page and reads the
@@ -80,11 +77,10 @@ windows-test) wanted=("${windows_test_packages[@]}") ;;
 web) wanted=("${run_packages[@]}" "${web_packages[@]}") ;;
 web-publish) wanted=("${web_publish_packages[@]}") ;;
 web-test) wanted=("${web_test_packages[@]}" "${web_server_test_packages[@]}") ;;
-page) wanted=("${page_packages[@]}") ;;
 debian-package) wanted=("${run_packages[@]}" "${debian_package_packages[@]}") ;;
 release) wanted=("${release_packages[@]}") ;;
 reproducible-test) wanted=("${run_packages[@]}" "${reproducible_test_packages[@]}") ;;
-*) echo "usage: $0 run|test|windows|windows-test|web|web-publish|web-test|page|debian-package|release|reproducible-test" >&2
+*) echo "usage: $0 run|test|windows|windows-test|web|web-publish|web-test|debian-package|release|reproducible-test" >&2
     exit 2 ;;
 esac
 

@@ -27,7 +27,7 @@ mkdir -p "$root$top"
 handed=(DIMERELLO_ROOT="$release" SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH"
     DIMERELLO_SOURCE_COMMIT="${DIMERELLO_SOURCE_COMMIT:-$("$top/scripts/commit.sh")}")
 for name in TZ LANG LC_ALL CCACHE_DISABLE DIMERELLO_WASM_BUILD_DIR DIMERELLO_WINDOWS_BUILD_DIR \
-    DIMERELLO_WEB_DIR DIMERELLO_WEB_PAGE_ONLY DIMERELLO_BUILD_DIR DIMERELLO_PAGE_BUILD_DIR; do
+    DIMERELLO_WEB_DIR DIMERELLO_WEB_PAGE_ONLY DIMERELLO_BUILD_DIR; do
     [ -z "${!name:-}" ] || handed+=("$name=${!name}")
 done
 # What the command needs of this machine in the root, mounted where not already there.

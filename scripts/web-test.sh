@@ -1,32 +1,29 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the web page (scripts/web.sh), and beside it the bench's bare window as another
-# build's page for the update tests, and drives the page as a learner would, served from
+# Builds the web page (scripts/web.sh), and beside it another build of it for the update
+# tests, and drives the page as a learner would, served from
 # 127.0.0.1, in each browser engine: Debian's headless Chromium and Firefox ESR, and
 # WebKitGTK (the engine of Safari) on a virtual X screen. The sample server settings of
 # packaging/web/server/ are tried on private instances of Apache and nginx: what they send
 # (tests/web/server_test.py), and the page's paths in Chromium served by each. The service
 # worker's upgrade from earlier pages, and the rules of the cache storage that its Node
 # tests fake, are tried in Chromium on small pages of their own (tests/web/worker/). The
-# page that is to take this one's place (scripts/page.sh) is driven in each engine, and its
-# rules' module in Node (tests/page/).
+# page's own elements are driven by their names in each engine (drawn_page_test.py), and
+# its rules' module in Node (tests/page/).
 # Screenshots go to build-web-test/ENGINE/ (chromium-apache/, chromium-nginx/ for those).
 # Usage: web-test.sh [unittest arguments, such as a test's name]
 # (the engines are $DIMERELLO_WEB_ENGINES if set: "chromium firefox webkit" by default; the
 # servers $DIMERELLO_WEB_SERVERS: "apache nginx" by default, "" for none)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/web.sh" --target web --target web_bare_window -DDIMERELLO_WERROR=ON \
-    -DDIMERELLO_BENCHMARKS=ON
-# The page that the browser draws with its own elements, which is to take this page's
-# place: built without Qt.
-"$top/scripts/page.sh" -DDIMERELLO_WERROR=ON
+"$top/scripts/web.sh" --target web --target web_other -DDIMERELLO_WERROR=ON
 "$top/scripts/deps.sh" web-test
 # The web's accessibility checker, which the tests put into the page.
 DIMERELLO_AXE=$("$top/scripts/axe-core.sh")
 export DIMERELLO_AXE
 site=${DIMERELLO_WEB_DIR:-$top/build-web}
-other=${DIMERELLO_WASM_BUILD_DIR:-$top/build-wasm}/web-bare-window
+build=${DIMERELLO_WASM_BUILD_DIR:-$top/build-wasm}
+other=$build/web-other
 artefacts=$top/build-web-test
 rm -rf "$artefacts"
 # Every engine runs, whichever fails first, all side by side, as most of their time goes
@@ -64,13 +61,12 @@ if [[ " ${engines[*]} " == *" chromium "* ]]; then
     runs+=($!)
     names+=(worker)
 fi
-page_build=${DIMERELLO_PAGE_BUILD_DIR:-$top/build-page}
-node "$top/tests/page/module_test.js" "$page_build/src/page/dimerello_rules.wasm" \
+node "$top/tests/page/module_test.js" "$build/src/page/dimerello_rules.wasm" \
     >"$artefacts/page-module.log" 2>&1 &
 runs+=($!)
 names+=(page-module)
 for engine in "${engines[@]}"; do
-    /usr/bin/python3 "$top/tests/web/drawn_page_test.py" "$engine" "$page_build/page" \
+    /usr/bin/python3 "$top/tests/web/drawn_page_test.py" "$engine" "$site" \
         "$artefacts/drawn-$engine" >"$artefacts/drawn-$engine.log" 2>&1 &
     runs+=($!)
     names+=("drawn-$engine")

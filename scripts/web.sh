@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds Dimerello for the web on a Debian 12 or 13 machine: installs what it needs, builds
-# Qt for WebAssembly once (scripts/web-qt.sh keeps it in a cache), builds the build-time
-# tools in build-web-tools/, the program in build-wasm/, and puts the page in build-web/ (or
-# $DIMERELLO_WEB_DIR): a folder of static files that any web server serves as it is. All of
-# it runs in a Debian 13 root (scripts/in-root.sh), whichever Debian this machine runs, so
-# that the page is the same wherever it is built: Debian 12's Emscripten is too old for
-# Qt 6, and Qt for the web is built there at the same place every time.
+# Builds Dimerello's web page on a Debian 12 or 13 machine: installs what it needs, builds
+# the tool that draws the icons in build-web-tools/, the page in build-wasm/ (the windows
+# made from the forms, the page's script, and the exercise's rules compiled by Emscripten,
+# without Qt), and puts it in build-web/ (or $DIMERELLO_WEB_DIR): a folder of static files
+# that any web server serves as it is. All of it runs in a Debian 13 root
+# (scripts/in-root.sh), whichever Debian this machine runs: one Emscripten (Debian 13's
+# 3.1.69; Debian 12's 3.1.6 predates the standalone modules the rules are built as) and one
+# set of tools, so that the page is the same bytes wherever it is built.
 # Usage: web.sh [--target NAME]... [cmake configure arguments...]
-# (the targets default to "web"; the build folder is $DIMERELLO_WASM_BUILD_DIR if set)
+# (the targets default to "web"; "web_other" makes another build of the page for the tests
+# of updates, in build-wasm/web-other/; the build folder is $DIMERELLO_WASM_BUILD_DIR if set)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -54,20 +56,13 @@ if [ "${DIMERELLO_ROOT:-}" != 13 ]; then
 fi
 
 "$top/scripts/deps.sh" web
-# One build of Qt at a time: a second waits for the first's, then uses it.
-cache=${DIMERELLO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/dimerello}
-mkdir -p "$cache"
-qt=$(flock "$cache/qt-wasm.lock" "$top/scripts/web-qt.sh")
 . "$top/scripts/compiler-cache.sh"
 . "$top/scripts/source-date.sh"
-# Qt's configure and Qt's CMake files find Emscripten through EMSDK (see web-qt.sh).
-export EMSDK=$cache/emsdk
 
-# The build-time tools run here, in the Debian 13 root, so they are built with its own Qt,
-# apart from the desktop build.
+# The tool that draws the icons runs here, in the Debian 13 root, so it is built with its
+# own Qt, apart from the desktop build.
 tools=$top/build-web-tools
-DIMERELLO_BUILD_DIR=$tools "$top/scripts/build.sh" --target record_picture --target make_icon \
-    -DBUILD_TESTING=OFF
+DIMERELLO_BUILD_DIR=$tools "$top/scripts/build.sh" --target make_icon -DBUILD_TESTING=OFF
 
 target=()
 while [ "${1:-}" = --target ]; do
@@ -79,16 +74,12 @@ build=${DIMERELLO_WASM_BUILD_DIR:-$top/build-wasm}
 site=${DIMERELLO_WEB_DIR:-$top/build-web}
 # Made only, to be put in its folder from outside the Debian 13 root.
 [ -z "${DIMERELLO_WEB_PAGE_ONLY:-}" ] || site=
-# A build made against another Qt for the web starts again.
-toolchain=$qt/lib/cmake/Qt6/qt.toolchain.cmake
+# A build made with another toolchain (Qt's for the web, before) starts again.
+toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
 if [ -f "$build/CMakeCache.txt" ] && ! grep -q "^CMAKE_TOOLCHAIN_FILE:.*=$toolchain\$" "$build/CMakeCache.txt"; then
     rm -rf "$build"
 fi
-# Debian's Qt leaves out the platform plugin of a static program unless asked for it.
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DQT_CHAINLOAD_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
-    -DQT_SKIP_AUTO_PLUGIN_INCLUSION=OFF -DDIMERELLO_HOST_TOOLS="$tools/tools" \
-    -DDIMERELLO_WEB_DIR="$site" "$@" >/dev/null
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DDIMERELLO_HOST_TOOLS="$tools/tools" -DDIMERELLO_WEB_DIR="$site" "$@" >/dev/null
 cmake --build "$build" "${target[@]}"
 echo "built in $build${site:+; the web page is in $site}"

@@ -3,6 +3,7 @@
 // window's handlers, which the page's script calls as the learner acts. Texts come in
 // through the window's text buffer, as many characters as the length that a handler is
 // given.
+#include "exercise/Aloud.h"
 #include "exercise/ExerciseRules.h"
 #include "page/PageWindow.h"
 
@@ -46,6 +47,15 @@ extern "C" {
 [[clang::export_name("textCapacity")]] int textCapacity()
 {
     return PageWindow::textCapacity;
+}
+
+// The words in the text buffer as the voice says them, written back there: their length.
+[[clang::export_name("aloud")]] int aloudWords(int length)
+{
+    const std::u16string spoken = aloud(text(length));
+    const auto written = std::min<std::size_t>(spoken.size(), PageWindow::textCapacity);
+    std::copy_n(spoken.begin(), written, window().textBuffer());
+    return int(written);
 }
 
 [[clang::export_name("FormCreate")]] void FormCreate()

@@ -69,6 +69,7 @@ function open() {
     },
     browse(entry) { module.ComboBox1Change(entry, write(terms[entry])); },
     menu(label, word) { module.PopupClick(label, write(word)); },
+    aloud(text) { return read(module.textBuffer(), module.aloud(write(text))); },
   };
 }
 
@@ -79,6 +80,16 @@ test("the selector's list and the controls as the page opens", ({ page, module }
   module.FormCreate();
   assert.deepEqual(page.entries, terms.map((term, label) => [term, label]));
   assert.deepEqual(page.enabled, { [Selector]: true, [Play]: true, [Stop]: false });
+});
+
+test("words for the voice come back through the buffer as the rules read them", t => {
+  assert.equal(t.aloud("  Unità   e 1 Addendo "), "Unità e primo addendo");
+  assert.equal(t.aloud(""), "");
+  // Longer once read than the buffer holds: cut to it, never past it.
+  const long = "2 Addendo ".repeat(40);
+  const spoken = t.aloud(long);
+  assert.equal(spoken.length, t.module.textCapacity());
+  assert.ok(spoken.startsWith("secondo addendo secondo addendo"));
 });
 
 test("browsing writes each term, accents and all, and reads it aloud", t => {

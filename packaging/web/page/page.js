@@ -92,7 +92,11 @@
           tell(texts.noSpeech);
           return;
         }
-        waiting = text;
+        // As the rules read it (their module's aloud): the same words on every system.
+        const spoken = read(module.textBuffer(), module.aloud(write(text)));
+        if (!spoken)
+          return;
+        waiting = spoken;
         sayWaiting();
       },
     };
@@ -398,18 +402,131 @@
     say(words, length) { voice.say(read(words, length)); },
   };
 
-  // --- The module ---
+  // --- The page's life: the notice over the window, and the page kept for offline use ---
+  const screenElement = byId("screen");
+  const notice = byId("notice");
+  const showNotice = id => {
+    notice.hidden = id === null;
+    // Only the wait for a slow line shows after a moment.
+    notice.classList.toggle("now", id !== "loading");
+    for (const part of ["loading", "failed", "ended"])
+      byId(part).hidden = part !== id;
+  };
+  const fail = reason => {
+    byId("reason").textContent = reason;
+    showNotice("failed");
+    byId("retry").focus();
+  };
+  byId("retry").addEventListener("click", () => location.reload());
+  byId("again").addEventListener("click", () => location.reload());
+  document.addEventListener("dimerello-ended", () => {
+    // What the exercise leaves on the page is out of reach of screen readers and keys.
+    screenElement.inert = true;
+    showNotice("ended");
+    byId("again").focus();
+  });
+
+  // On a screen narrower or lower than the window, such as a phone's, the browser shows the
+  // page reduced so that the whole window fits; elsewhere one CSS pixel is one of the
+  // desktop's at 96 dpi.
+  const fitViewport = () => {
+    const frame = byId("MainForm").getBoundingClientRect();
+    const needed = { width: frame.width + 16, height: frame.height + 16 };
+    let width = screen.width, height = screen.height;
+    const landscape = matchMedia("(orientation: landscape)").matches;
+    if ((width > height) !== landscape)
+      [width, height] = [height, width];
+    const scale = Math.min(1, width / needed.width, height / needed.height);
+    const content = scale < 1 ? `width=${Math.ceil(width / scale)}`
+                              : "width=device-width, initial-scale=1";
+    document.querySelector('meta[name="viewport"]').setAttribute("content", content);
+  };
+  fitViewport();
+  matchMedia("(orientation: landscape)").addEventListener("change", fitViewport);
+
+  // The rules' module, named by what it holds: the service worker asks each page which
+  // build it is still loading before it drops an older build's files.
+  const rules = byId("rules").getAttribute("href");
+  let started = false;
+  const canKeep = "serviceWorker" in navigator;
+  if (canKeep) {
+    navigator.serviceWorker.onmessage = event => {
+      if (event.data === "loading?" && event.ports[0])
+        event.ports[0].postMessage({ loading: started ? null : rules });
+    };
+  }
+  // Once the exercise runs, the browser is asked to keep the page, or to look for a newer
+  // build on the server: a newer build's worker fetches all of it beside the lesson and
+  // serves it from the next visit on, never the running one. Without service workers (a
+  // browser without them, a page opened from a file), the page is not kept.
+  const keepForOffline = () => {
+    if (!canKeep)
+      return;
+    // A worker that takes the page over later (a newer build's, activating meanwhile) is
+    // told too: the one told first may be on its way out, and tidies nothing then.
+    const sayStarted = () => navigator.serviceWorker.controller?.postMessage("started");
+    sayStarted();
+    navigator.serviceWorker.addEventListener("controllerchange", sayStarted);
+    navigator.serviceWorker.register("service-worker.js")
+      .then(registration => navigator.serviceWorker.controller && registration.update())
+      .catch(error => console.warn(error));
+    keepForGood();
+    performance.mark("dimerello-kept");
+  };
+  // A tablet short of space may drop what a page keeps, unless the browser keeps it for
+  // good. Chromium and Safari decide that without asking (an installed page, one used
+  // often); Firefox would ask the child, and is left to the teacher's page settings.
+  const keepForGood = () => {
+    if (!navigator.storage?.persist || /Firefox\//.test(navigator.userAgent))
+      return;
+    navigator.storage.persisted()
+      .then(persisted => persisted || navigator.storage.persist())
+      .catch(error => console.warn(error));
+  };
+
   const start = async () => {
-    const source = fetch(byId("rules").getAttribute("href"));
-    const { instance } = await WebAssembly.instantiateStreaming(source, { page });
+    let bytes, instance;
+    try {
+      if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
+        fail("Questo browser non pu\u00f2 aprire Dimerello. Serve un browser aggiornato: " +
+             "Chrome, Edge, Firefox o Safari.");
+        return;
+      }
+      const response = await fetch(rules);
+      if (!response.ok)
+        throw new Error(`${rules}: HTTP ${response.status}`);
+      // Whole, not streamed: a few kilobytes, and a server that sends another type for
+      // WebAssembly still serves it.
+      bytes = await response.arrayBuffer();
+    } catch (error) {
+      console.error(error);
+      fail("Non \u00e8 stato possibile scaricare Dimerello. " +
+           "Controlla il collegamento a Internet e riprova.");
+      return;
+    }
+    try {
+      ({ instance } = await WebAssembly.instantiate(bytes, { page }));
+    } catch (error) {
+      console.error(error);
+      fail("Dimerello non \u00e8 riuscito a partire in questo browser. Riprova.");
+      return;
+    }
     module = instance.exports;
     memory = module.memory;
     module._initialize();
     module.FormCreate();
+    started = true;
+    screenElement.inert = false;
+    showNotice(null);
     field.focus();
     voice.say(byId("Label2").textContent);
+    performance.mark("dimerello-started");
     document.dispatchEvent(new Event("dimerello-started"));
+    // After the first frame, which the learner waits for: the worker's work waits as long.
+    requestAnimationFrame(() => setTimeout(keepForOffline));
   };
-  start().catch(error =>
-    document.dispatchEvent(new CustomEvent("dimerello-failed", { detail: error })));
+  start().catch(error => {
+    console.error(error);
+    fail("Dimerello non \u00e8 riuscito a partire in questo browser. Riprova.");
+  });
 })();
