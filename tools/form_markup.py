@@ -42,6 +42,8 @@ KINDS = {"AnswerLabel", "Picture", "QLabel", "QPushButton", "QComboBox", "QPlain
 # The pictures that the controls' own classes show: CloseButton's door.
 CLASS_ICONS = {"CloseButton": "close.svg"}
 
+# A chosen word's highlight is darker than the desktop's own (#308cc6), so that its white
+# letters stand out at 4.5 to 1, as the web's contrast rules ask for text this small.
 BASE_STYLE = """\
 .window{{position:relative;box-sizing:content-box;border:{frame}px solid #d3d3d3;\
 background:#d3d3d3;box-shadow:0 0 6px rgb(0 0 0/35%);margin:0;padding:0;color:#000;\
@@ -75,7 +77,7 @@ border-width:4px 3.5px 0}}
 list-style:none;background:#fff;border:1px solid #a0a0a0}}
 .selector>[role=listbox]{{top:100%;left:0;right:0}}
 [role=option],[role=menuitem]{{padding:1px 4px;white-space:pre}}
-[role=option][aria-selected=true],[role=menuitem]:focus{{background:#308cc6;color:#fff;outline:0}}
+[role=option][aria-selected=true],[role=menuitem]:focus{{background:#2a7ab8;color:#fff;outline:0}}
 .bevel.sunken{{border:1px solid;border-color:#a0a0a0 #fff #fff #a0a0a0}}
 .bevel.raised{{border:1px solid;border-color:#fff #a0a0a0 #a0a0a0 #fff}}
 textarea.placed{{resize:none;padding:4px;border:1px solid rgb(0 0 0/23%);background:#fff;\

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Drives the web page of Dimerello in a browser as a learner would: the mouse, a finger and
-the keys, on the page served from 127.0.0.1, and judges from screenshots, from Qt's window
-frames in the page and from what the page gives screen readers. The same paths run in each
-engine, as far as its driver can go: chromium, firefox or webkit (WebKitGTK).
+the keys, on the page served from 127.0.0.1, and judges from screenshots, from the windows
+that the page draws with the browser's own elements and from what the page gives screen
+readers, with no error and no breach of its Content-Security-Policy. The same paths run in
+each engine, as far as its driver can go: chromium, firefox or webkit (WebKitGTK).
 
 Usage: test_page.py ENGINE SITE_DIR OTHER_SITE_DIR ARTEFACTS_DIR [unittest arguments...]
 (OTHER_SITE_DIR holds another build's page, which replaces this one on the server in the
@@ -31,7 +32,8 @@ ENGINE = sys.argv[1]
 Browser = importlib.import_module(ENGINE).Browser
 SITE, OTHER_SITE, ARTEFACTS = (pathlib.Path(a).resolve() for a in sys.argv[2:5])
 BLUE, YELLOW = (0, 84, 227), (255, 255, 0)
-# The exercise window's client area and its labels, in Qt's logical pixels, from the form.
+# The exercise window's client area and its labels, in CSS pixels (the desktop's at 96 dpi),
+# from the form.
 EXERCISE = (607, 393)
 LABELS = {  # term: (x, y, width, height)
     "Decina": (8, 152, 89, 13),
@@ -44,57 +46,44 @@ SERVED_BY = os.environ.get("DIMERELLO_WEB_SERVER")
 BUTTONS = {"Nuovo": (233, 2, 81, 24), "Stop": (314, 2, 75, 24), "Chiudi": (389, 2, 59, 24),
            "Informazioni": (448, 2, 153, 24)}
 
-# Qt's windows in the page: where each stands, its caption, what it tells screen readers.
+# The windows shown: where each stands, its caption, what it tells screen readers. A
+# window is the exercise's <section>, an open <dialog> (the credits, the boxes) or the open
+# menu (no caption); those in the browser's top layer stand over the others, the modal
+# boxes over all.
 WINDOWS = """(() => {
-  const host = document.getElementById("qt-shadow-container");
-  if (!host || !host.shadowRoot || !document.getElementById("notice").hidden)
+  if (!document.getElementById("notice").hidden)
     return [];
-  return [...host.shadowRoot.querySelectorAll(".qt-window")]
-    .filter(w => w.style.display !== "none")
+  const shown = e => e.getClientRects().length > 0;
+  const rect = e => (b => [b.x, b.y, b.width, b.height])(e.getBoundingClientRect());
+  const described = e => (e.getAttribute("aria-describedby") || "").split(" ").filter(Boolean)
+    .map(id => document.getElementById(id)?.textContent ?? "").join(" ") || null;
+  return [...document.querySelectorAll("section.window, dialog.window[open], [role=menu]")]
+    .filter(shown)
     .map(w => {
-      const canvas = w.querySelector("canvas").getBoundingClientRect();
-      const frame = w.getBoundingClientRect();
-      const name = w.querySelector(".title-bar .window-name");
-      const icon = w.querySelector(".title-bar .image-button");
+      const client = w.querySelector(".client, .box-client") || w;
+      const [left, top] = rect(client);
+      const caption = w.querySelector(".caption");
       return {
-        title: name ? name.textContent : null,
-        frame: [frame.x, frame.y, frame.width, frame.height],
-        client: [canvas.x, canvas.y, canvas.width, canvas.height],
-        icon: icon ? getComputedStyle(icon).display !== "none" : false,
-        zIndex: Number(w.style.zIndex || 0),
-        texts: [...w.querySelectorAll(".qt-window-a11y-container *")]
-          .map(e => ({ tag: e.tagName.toLowerCase(), text: e.textContent,
-                       description: e.getAttribute("aria-description"),
-                       box: [e.offsetLeft, e.offsetTop, e.offsetWidth, e.offsetHeight] })),
+        title: caption ? caption.textContent : null,
+        frame: rect(w),
+        client: rect(client),
+        icon: !!(caption && caption.querySelector("img")),
+        zIndex: w.matches(":modal") ? 2 : w.matches("dialog") ? 1 : 0,
+        texts: [...client.querySelectorAll(
+            "button, input, textarea, p, label, .label, [role=menuitem]")]
+          .filter(shown)
+          .map(e => ({ tag: e.tagName.toLowerCase(),
+                       text: e.getAttribute("aria-label") ??
+                             (e.matches("input, textarea") ? e.value : e.textContent),
+                       description: described(e),
+                       box: (([x, y, width, height]) => [x - left, y - top, width, height])(
+                         rect(e)) })),
       };
     });
 })()"""
 
-# The pixels of each shown window that Qt left see-through: every window is painted opaque,
-# so one there is a letter or a widget drawn as a hole, where the page shows through.
-HOLES = """(() => {
-  const host = document.getElementById("qt-shadow-container");
-  return [...host.shadowRoot.querySelectorAll(".qt-window")]
-    .filter(w => w.style.display !== "none")
-    .map(w => {
-      const canvas = w.querySelector("canvas");
-      const copy = document.createElement("canvas");
-      copy.width = canvas.width;
-      copy.height = canvas.height;
-      const context = copy.getContext("2d");
-      context.drawImage(canvas, 0, 0);
-      const pixels = context.getImageData(0, 0, copy.width, copy.height).data;
-      let count = 0, first = null;
-      for (let i = 3; i < pixels.length; i += 4) {
-        if (pixels[i] === 255)
-          continue;
-        count++;
-        first = first || [(i >> 2) % copy.width, Math.floor((i >> 2) / copy.width)];
-      }
-      const name = w.querySelector(".title-bar .window-name");
-      return { title: name ? name.textContent : null, count, first };
-    });
-})()"""
+# The page's own colour, which no shown window lets through.
+PAGE_COLOUR = (216, 221, 227)
 
 
 def page_server(site):
@@ -168,8 +157,21 @@ class AgainAfterACrash(unittest.TestCase):
         return super().run(result)
 
 
+# What went wrong in the page, kept where the tests read it: an error, a promise that no one
+# waited for, a breach of the page's Content-Security-Policy, the page failing.
+WATCH = """(() => {
+  window.dimerelloFaults = [];
+  const keep = what => window.dimerelloFaults.push(what);
+  addEventListener("error", event => keep(`error: ${event.message}`));
+  addEventListener("unhandledrejection", event => keep(`rejected: ${event.reason}`));
+  document.addEventListener("securitypolicyviolation", event =>
+    keep(`policy: ${event.violatedDirective} ${event.blockedURI}`));
+})()"""
+
+
 class PageTest(AgainAfterACrash):
-    """One browser for the class, a fresh page load for each test."""
+    """One browser for the class, a fresh page load for each test, which ends with no fault
+    in the page."""
 
     width, height, ratio, mobile = 1024, 768, 1, False
     # What the page's address asks for after the folder ("?voce").
@@ -179,6 +181,8 @@ class PageTest(AgainAfterACrash):
     def setUpClass(cls):
         cls.server = page_server(SITE)
         cls.browser = Browser()
+        if "new-document-script" in Browser.can:
+            cls.browser.add_script_on_new_document(WATCH)
 
     @classmethod
     def tearDownClass(cls):
@@ -189,6 +193,13 @@ class PageTest(AgainAfterACrash):
         self.browser.screen(self.width, self.height, self.ratio, self.mobile)
         self.browser.open(self.server.url + self.query)
         self.exercise = self.wait_placed()
+        # Where the driver cannot watch the page from its start, from now on.
+        if "new-document-script" not in Browser.can:
+            self.browser.evaluate(WATCH)
+
+    def tearDown(self):
+        faults = (read(self.browser, "window.dimerelloFaults") or [None])[0]
+        self.assertFalse(faults, "the page reported faults")
 
     def wait_placed(self):
         """Waits for the exercise window in the middle of the page, where the program puts
@@ -229,11 +240,20 @@ class PageTest(AgainAfterACrash):
             shown = [t["text"] for w in self.windows() for t in w["texts"] if t["text"]]
             raise AssertionError(f"{error}; the windows show {shown}") from None
 
-    def assert_painted_whole(self):
-        """Every shown window painted without a see-through pixel."""
-        for window in self.browser.evaluate(HOLES):
-            self.assertEqual(window["count"], 0,
-                             f'"{window["title"]}" is see-through from {window["first"]}')
+    def assert_painted_whole(self, image=None):
+        """Every shown window painted whole: no pixel of the page's own colour inside its
+        frame (a window or a control that lets the page through), a device pixel in from
+        its edges, which may blend."""
+        image = image or self.shot("painted")
+        r = image.width / self.browser.evaluate("innerWidth")
+        for window in self.windows():
+            x, y, width, height = window["frame"]
+            inside = image.convert("RGB").crop((math.ceil(x * r) + 1, math.ceil(y * r) + 1,
+                                                math.floor((x + width) * r) - 1,
+                                                math.floor((y + height) * r) - 1))
+            colours = dict((colour, count) for count, colour in inside.getcolors(1 << 24))
+            self.assertNotIn(PAGE_COLOUR, colours,
+                             f'"{window["title"]}" lets the page through')
 
     def wait_gone(self, title):
         wait_for(lambda: not self.window(title), f'the window "{title}" to close')
@@ -301,7 +321,7 @@ class WholeAndSharp(PageTest):
         self.assertFalse(window["icon"])
         self.assertLessEqual(abs((x + width / 2) - self.width / 2), 1)
         image = self.shot("window")
-        self.assert_painted_whole()
+        self.assert_painted_whole(image)
         # The first label's blue ends at its edges, to the device pixel. Where the window's
         # size is no whole number of device pixels (607 x 393 at 1.5), Firefox scales the
         # picture that much: the edge's pixel takes a few hundredths of its neighbour.
@@ -346,12 +366,10 @@ class Answering(PageTest):
         # Over the exercise, and in front of it.
         self.assertGreater(box["zIndex"], self.window("Dimerello")["zIndex"])
         self.browser.type("Decina")
-        self.shot("input-box")
-        self.assert_painted_whole()
+        self.assert_painted_whole(self.shot("input-box"))
         self.browser.enter()
         self.wait_for_text("Esatto")
-        self.shot("esatto")
-        self.assert_painted_whole()
+        self.assert_painted_whole(self.shot("esatto"))
         self.browser.enter()
         wait_for(lambda: self.label_text("Decina") == "Decina", "the label written")
 
@@ -381,8 +399,8 @@ class Answering(PageTest):
     def test_field_focused_within_the_tap(self):
         # Safari on an iPad raises its keyboard only for a text element focused while the
         # learner's own tap is being delivered. Each focus the page gives is noted with the
-        # event being delivered at the time (the page's own listeners are wrapped before Qt
-        # adds them).
+        # event being delivered at the time (the page's own listeners are wrapped before its
+        # script adds them).
         noted = self.browser.add_script_on_new_document("""
           window.focusedDuring = [];
           let delivering = null;
@@ -420,13 +438,15 @@ class Answering(PageTest):
             self.browser.touch(*self.at(LABELS["Decina"]))
             box = self.wait_for_window("Rifletti")
             opening = wait_for(focused, "the field's focus")
+            print(f"\n  a tap on a label: the field is focused during {opening}",
+                  file=sys.stderr)
+            # The tap's click, which the browser delivers within the learner's own tap.
+            self.assertIn(["INPUT", "click"], opening)
+            # A tap on the field is the browser's own: it keeps the focus there.
             field = next(t for t in box["texts"] if t["tag"] == "input")
             self.browser.touch(*self.at(field["box"], box))
-            tapped = wait_for(focused, "the field's focus on a tap")
-            print(f"\n  a tap on a label: the field is focused during {opening};"
-                  f" a tap on the field: during {tapped}", file=sys.stderr)
-            self.assertIn(["INPUT", "pointerup"], opening)
-            self.assertIn(["INPUT", "pointerup"], tapped)
+            wait_for(lambda: self.browser.evaluate("document.activeElement.id")
+                     == "input-box-field", "the field focused after a tap on it")
             self.browser.type("Decina")
             self.browser.enter()
             self.wait_for_text("Esatto")
@@ -477,10 +497,8 @@ class Announcements(PageTest):
           window.regionFilled = [];
           if (!window.focusWatched) {
             document.addEventListener("focusin", () => focusMoved.push(performance.now()), true);
-            // As the page fills the region: an observer of the region would hear of it
-            // only once the program gives the browser back its turn.
-            document.addEventListener("dimerello-dialog",
-                                      () => regionFilled.push(performance.now()));
+            new MutationObserver(() => regionFilled.push(performance.now()))
+              .observe(document.getElementById("announcer"), { childList: true });
             window.focusWatched = true;
           }
         })()""")
@@ -592,8 +610,7 @@ class CancelledTouch(PageTest):
 class Quiz(PageTest):
     def test_whole_quiz(self):
         self.play_quiz_to_report()
-        self.shot("report")
-        self.assert_painted_whole()
+        self.assert_painted_whole(self.shot("report"))
         self.browser.enter()
 
 
@@ -760,7 +777,7 @@ class TeachersLanguage(PageTest):
                                                  warn(...told); }};""")
                 try:
                     super().setUp()
-                    # Qt's own warnings, for developers, go there too, in English.
+                    # Other warnings, for developers, may go there too, in English.
                     ours = 'window.dimerelloWarned.filter(t => t.startsWith("Dimerello"))'
                     wait_for(lambda: self.browser.evaluate(ours), "the reason on the console")
                     self.assertEqual(self.browser.evaluate(ours), [told])
@@ -776,8 +793,7 @@ class Windows(PageTest):
     def test_credits_and_end(self):
         self.browser.click(*self.at(BUTTONS["Informazioni"]))
         credits = self.wait_for_window("Autore")
-        self.shot("credits")
-        self.assert_painted_whole()
+        self.assert_painted_whole(self.shot("credits"))
         close = next(t for t in credits["texts"] if t["tag"] == "button" and t["text"] == "Chiudi")
         self.browser.click(*self.at(close["box"], credits))
         self.wait_gone("Autore")
@@ -863,10 +879,14 @@ class ScreenReader(PageTest):
         self.browser.enter()
         self.wait_for_text("Esatto")
         nodes = self.nodes()
-        # The verdict, as text, and its button, and the label, now named with its term.
+        # The verdict, as text, and its button; and once the box, which is modal and keeps
+        # the window from the screen reader while open, is closed, the label, now named
+        # with its term.
         self.assertIn(("StaticText", "Esatto", "", ""), nodes)
         self.assertIn(("button", "OK", "", ""), nodes)
-        self.assertIn(("button", "Decina", "Etichetta blu 1 di 5, in alto a sinistra", ""), nodes)
+        self.browser.enter()
+        wait_for(lambda: ("button", "Decina", "Etichetta blu 1 di 5, in alto a sinistra", "")
+                 in self.nodes(), "the label named with its term")
 
     def test_boxes_in_a_polite_live_region(self):
         self.browser.click(*self.at(LABELS["Decina"]))
@@ -909,9 +929,9 @@ class ScreenReader(PageTest):
     def test_label_pressed_by_screen_reader(self):
         # A screen reader presses a label's button for the learner: the input box opens,
         # as for a click.
-        self.browser.evaluate("""[...document.getElementById("qt-shadow-container").shadowRoot
-            .querySelectorAll("button")]
-            .find(b => (b.getAttribute("aria-description") || "").startsWith("Etichetta blu 2 di 5"))
+        self.browser.evaluate("""[...document.querySelectorAll("button[aria-describedby]")]
+            .find(b => document.getElementById(b.getAttribute("aria-describedby"))
+                         .textContent.startsWith("Etichetta blu 2 di 5"))
             .click()""")
         self.wait_for_window("Rifletti")
         self.browser.type("Unità")
@@ -922,12 +942,11 @@ class ScreenReader(PageTest):
 # axe-core, the web's own accessibility checker, which Lighthouse runs too: its script,
 # fetched from the npm registry by scripts/axe-core.sh (web-test.sh gives its path).
 AXE = os.environ.get("DIMERELLO_AXE", "")
-# Put into the page as a script of its own, as a page's own script would be.
+# Run through the driver, as the page's Content-Security-Policy lets no script in that is not
+# one of its own files.
 AXE_INJECT = """(() => {
   if (!window.axe) {
-    const script = document.createElement("script");
-    script.textContent = %s;
-    document.head.appendChild(script);
+%s
   }
   return !!window.axe;
 })()"""
@@ -949,7 +968,7 @@ class Checked(PageTest):
     def check(self, state):
         self.assertTrue(AXE, "DIMERELLO_AXE names no axe-core script")
         source = pathlib.Path(AXE).read_text(encoding="utf-8")
-        self.assertTrue(self.browser.evaluate(AXE_INJECT % json.dumps(source)))
+        self.assertTrue(self.browser.evaluate(AXE_INJECT % source))
         violations = self.browser.evaluate(AXE_RUN)
         if violations:
             self.found[state] = violations
@@ -1019,27 +1038,24 @@ def serve_copy(site, folder, age):
 DAY = 24 * 3600
 WHOLE = ("exercise", "other")
 
-# What the page shows once a program is whole on the screen: the exercise, or the other
-# build's bare window; or that the page failed.
+# What the page shows once a build is whole on the screen: the exercise, or the other build's
+# (its window's caption says so); or that the page failed.
 SHOWN = """(() => {
   const failed = document.getElementById("failed");
   if (!failed)
     return document.readyState === "complete" ? "failed" : null;
   if (!failed.hidden)
     return "failed";
-  const host = document.getElementById("qt-shadow-container");
-  if (!host || !host.shadowRoot || !document.getElementById("notice").hidden)
+  if (!document.getElementById("notice").hidden)
     return null;
-  const names = [...host.shadowRoot.querySelectorAll(".qt-window")]
-    .filter(w => w.style.display !== "none")
-    .map(w => (w.querySelector(".title-bar .window-name") || {}).textContent);
-  // A program is seen once its page has told its worker that it runs (a page left before
+  // A build is seen once its page has told its worker that it runs (a page left before
   // would leave its store needed for a minute): once its first frame is up, which a tab in
   // the background never draws.
   if (document.visibilityState === "visible" &&
       !performance.getEntriesByName("dimerello-kept").length)
     return null;
-  return names.includes("Dimerello") ? "exercise" : names.length ? "other" : null;
+  const caption = document.getElementById("MainForm-caption").textContent;
+  return caption === "Dimerello" ? "exercise" : "other";
 })()"""
 
 # Each store's name, whether it is whole, and the addresses of the programs that it holds.
@@ -1160,7 +1176,7 @@ class Visits(AgainAfterACrash):
         # ask for it after the whole delay. Half of it leaves room for a busy machine, where
         # WebKitGTK alone took 1.7 s to get that far.
         asked = self.browser.evaluate("""performance.getEntriesByType("resource")
-            .find(e => /qtloader-/.test(e.name)).startTime""")
+            .find(e => /dimerello-[0-9a-f]+\\.js$/.test(e.name)).startTime""")
         self.seen.append(f"program asked at {asked:.0f} ms")
         self.assertLess(asked, delay * 1000 / 2)
         # The newer build arrives beside the lesson, whole, and the next visit shows it,
@@ -1253,8 +1269,8 @@ class Visits(AgainAfterACrash):
                 ? new Promise(() => {}) : fetched(what, ...rest);""")
         self.browser.reload()
         wait_for(lambda: self.browser.evaluate(
-            'performance.getEntriesByType("resource").some(e => /qtloader-/.test(e.name))'),
-            "the held tab asking for its loader")
+            'performance.getEntriesByType("resource").some(e => /dimerello-[0-9a-f]+\\.js$/.test(e.name))'),
+            "the held tab asking for its script")
         self.browser.remove_script_on_new_document(held)
         self.seen.append("a tab held loading the older build")
         self.browser.new_tab()
@@ -1274,9 +1290,9 @@ class Visits(AgainAfterACrash):
                          sorted([program_file(SITE), program_file(OTHER_SITE)]))
 
     def program_asked_at(self):
-        """When the page asked for its loader, in ms from the start of its visit."""
+        """When the page asked for its script, in ms from the start of its visit."""
         return self.browser.evaluate("""performance.getEntriesByType("resource")
-            .find(e => /qtloader-/.test(e.name)).startTime""")
+            .find(e => /dimerello-[0-9a-f]+\\.js$/.test(e.name)).startTime""")
 
     @needs("tabs")
     def test_reload_while_the_newer_worker_activates(self):
@@ -1378,7 +1394,7 @@ class Visits(AgainAfterACrash):
                     self.server.stop()
                 serve_copy(worker, self.folder, DAY)
                 for file in page.iterdir():
-                    if file.name.startswith(("index.html", "dimerello-", "qtloader-")):
+                    if file.name.startswith(("index.html", "dimerello-")):
                         shutil.copy(file, self.folder)
                 # A new address, and with it a new origin with nothing kept.
                 self.server = Server(self.folder, no_cache=True)
@@ -1456,23 +1472,24 @@ class Loading(AgainAfterACrash):
             f'(e => e && !e.hidden && e.innerText)(document.getElementById("{part}"))')
 
     @needs("network")
-    def test_progress(self):
+    def test_slow_line(self):
         server = page_server(SITE)
         try:
-            # At 2 MB/s the download takes a few seconds, and the page shows it arrive.
+            # At 10 kB/s the page's 50 kB take seconds: after a moment the page says that
+            # it is on its way, over a window that cannot be used yet.
             self.browser.page("Network.emulateNetworkConditions", offline=False, latency=20,
-                              downloadThroughput=2e6, uploadThroughput=2e6)
+                              downloadThroughput=10e3, uploadThroughput=10e3)
             self.browser.open(server.url)
-            shown = wait_for(lambda: (lambda t: t and re.search(
-                r"([\d,]+) MB di ([\d,]+) MB", t))(self.notice("loading")), "the progress")
+            wait_for(lambda: self.browser.evaluate(
+                'getComputedStyle(document.getElementById("notice")).opacity === "1"'),
+                "the notice seen", 60)
             self.assertIn("Caricamento", self.notice("loading"))
-            received, total = (float(g.replace(",", ".")) for g in shown.groups())
-            self.assertLess(received, total)
-            self.assertAlmostEqual(total, (SITE / program_file(SITE)).stat().st_size / 1e6, 1)
+            self.assertTrue(self.browser.evaluate('document.getElementById("screen").inert'))
             self.browser.page("Network.emulateNetworkConditions", offline=False, latency=0,
                               downloadThroughput=-1, uploadThroughput=-1)
             wait_for(lambda: self.browser.evaluate('document.getElementById("notice").hidden'),
                      "the exercise", 60)
+            self.assertFalse(self.browser.evaluate('document.getElementById("screen").inert'))
         finally:
             self.browser.page("Network.emulateNetworkConditions", offline=False, latency=0,
                               downloadThroughput=-1, uploadThroughput=-1)

@@ -11,8 +11,9 @@
   // The teacher's texts by language, put in from translations/ as the page is built
   // (tools/page_texts.py); Qt's lupdate reads the texts asked for below from this file.
   const teachersTexts = {/*@TEACHERS_TEXTS@*/};
+  // The texts are written in English: a browser whose first language is English has them.
   const teachersLanguage = navigator.languages.map(tag => tag.split("-")[0].toLowerCase())
-    .find(language => language in teachersTexts);
+    .find(language => language === "en" || language in teachersTexts);
   const qsTranslate = (context, text) =>
     teachersTexts[teachersLanguage]?.[context]?.[text] ?? text;
   // The blue labels and the quiz's controls, in the order the rules number them.
@@ -271,6 +272,8 @@
     if (!menu.hidden && !menu.contains(event.target))
       closeMenu();
   }, { capture: true });
+  // A touch on the menu that the system takes over chooses no word, and closes it.
+  menu.addEventListener("pointercancel", () => closeMenu());
 
   // --- The blue labels: a click answers, a long touch or the menu key opens the menu ---
   const longTouch = 500, touchSlop = 10;
@@ -319,8 +322,11 @@
       if (touch && Math.hypot(event.clientX - touch.x, event.clientY - touch.y) > touchSlop)
         clearTimeout(touch.timer);
     });
+    // The system took the touch over: the menu that it opened closes, and nothing is pressed.
     element.addEventListener("pointercancel", () => {
       clearTimeout(touch?.timer);
+      if (touch?.opened && !menu.hidden)
+        closeMenu();
       if (touch)
         touch.opened = true;
     });
@@ -334,12 +340,27 @@
   byId("BitBtn1").addEventListener("click",
                                    () => document.dispatchEvent(new Event("dimerello-ended")));
   byId("Form1-Button1").addEventListener("click", () => credits.close());
+  // With the voice, a button says its caption when the mouse rests on it, as long as a
+  // desktop waits to show a tool tip, and when the keyboard's Tab brings the focus to it;
+  // not when the rules move the focus after a report, which that would cut off.
   if (voice.on) {
+    const rest = 700;
+    let tabbing = false;
+    addEventListener("keydown", event => { tabbing = event.key === "Tab"; }, { capture: true });
+    addEventListener("pointerdown", () => { tabbing = false; }, { capture: true });
     for (const id of ["cdmPlay", "cdmStop", "BitBtn1", "Button1"]) {
       const button = byId(id);
-      const say = () => voice.say(button.textContent.trim());
-      button.addEventListener("focus", say);
-      button.addEventListener("pointerenter", say);
+      const say = () => voice.say(button.textContent);
+      let resting;
+      const still = () => clearTimeout(resting);
+      button.addEventListener("focus", () => tabbing && say());
+      button.addEventListener("pointermove", event => {
+        still();
+        if (event.pointerType === "mouse")
+          resting = setTimeout(say, rest);
+      });
+      for (const type of ["pointerleave", "pointerdown"])
+        button.addEventListener(type, still);
     }
   }
 
@@ -380,6 +401,9 @@
       byId("input-box-prompt").textContent = asked;
       inputField.value = inputDefault = read(defaultText, defaultLength);
       openModal(inputBox, () => inputDefault);
+      // Focused here, within the learner's own tap: Safari on an iPad raises its keyboard
+      // only then.
+      inputField.focus();
       inputField.select();
       announce(said, asked);
       voice.say(`${said}. ${asked}`);
@@ -389,7 +413,7 @@
       byId("message-box-text").textContent = message;
       openModal(messageBox, () => "");
       messageBox.querySelector("button[value=ok]").focus();
-      announce(message);
+      announce(byId("message-box-caption").textContent, message);
       voice.say(message);
     },
     showCredits() {
@@ -437,12 +461,37 @@
     if ((width > height) !== landscape)
       [width, height] = [height, width];
     const scale = Math.min(1, width / needed.width, height / needed.height);
-    const content = scale < 1 ? `width=${Math.ceil(width / scale)}`
+    // The scale as well as the width: a browser that has laid the page out already keeps
+    // the scale it chose then unless told.
+    const reduced = Math.ceil(width / scale);
+    const content = scale < 1 ? `width=${reduced}, initial-scale=${width / reduced}`
                               : "width=device-width, initial-scale=1";
     document.querySelector('meta[name="viewport"]').setAttribute("content", content);
   };
   fitViewport();
   matchMedia("(orientation: landscape)").addEventListener("change", fitViewport);
+
+  // The window stands on whole pixels, the page's and the device's, as a desktop's does, so
+  // that its edges and its labels' are sharp at any pixel ratio and zoom (an engine may snap
+  // a half pixel either way): centred, then moved to the nearest such place.
+  const mainForm = byId("MainForm");
+  // Moved by its offsets, which the layout takes in, not by a transform, which an engine
+  // may paint blurred.
+  const placeWindow = () => {
+    mainForm.style.left = mainForm.style.top = "";
+    const { x, y } = mainForm.getBoundingClientRect();
+    const ratio = devicePixelRatio;
+    const whole = at => {
+      const near = Array.from({ length: 21 }, (_, step) => Math.floor(at) - 10 + step)
+        .sort((a, b) => Math.abs(a - at) - Math.abs(b - at));
+      const found = near.find(n => Math.abs(n * ratio - Math.round(n * ratio)) < 1e-6);
+      return (found ?? near[0]) - at;
+    };
+    mainForm.style.left = `${whole(x + scrollX)}px`;
+    mainForm.style.top = `${whole(y + scrollY)}px`;
+  };
+  placeWindow();
+  addEventListener("resize", placeWindow);
 
   // The rules' module, named by what it holds: the service worker asks each page which
   // build it is still loading before it drops an older build's files.
