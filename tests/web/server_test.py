@@ -24,7 +24,7 @@ import web_servers
 
 SITE = pathlib.Path(sys.argv[1]).resolve() if len(sys.argv) > 1 else None
 YEAR = 365 * 24 * 3600
-FINGERPRINTED = re.compile(r"(dimerello|qtloader)-[0-9a-f]{16}\.(wasm|js)")
+FINGERPRINTED = re.compile(r"(dimerello|qtloader)-[0-9a-f]{16}\.(wasm|js|css)")
 # The types a server must send are those the tests' own server sends.
 TYPES = browser.MEDIA_TYPES
 # What a browser says it takes, and which of a file's copies it is sent.
@@ -55,6 +55,22 @@ def fetch(port, path, accept):
         return response
     finally:
         connection.close()
+
+
+def policy_of(text):
+    """A Content-Security-Policy as {directive: its sources, in order}."""
+    found = {}
+    for part in text.split(";"):
+        if part.strip():
+            name, *sources = part.split()
+            found[name.lower()] = " ".join(sources)
+    return found
+
+
+# The policy that the page's index.html carries, which the servers send too.
+PAGE_POLICY = policy_of(re.search(
+    r'<meta http-equiv="Content-Security-Policy" content="([^"]*)">',
+    (SITE / "index.html").read_text(encoding="utf-8"))[1]) if SITE else {}
 
 
 def directives(response):
@@ -107,13 +123,13 @@ class Served:
         self.assertEqual(response.getheader("X-Content-Type-Options", "").lower(), "nosniff")
         self.assertIn(response.getheader("Referrer-Policy", "").lower(),
                       ("no-referrer", "same-origin", "strict-origin-when-cross-origin"))
-        policy = response.getheader("Content-Security-Policy")
+        policy = policy_of(response.getheader("Content-Security-Policy") or "")
         framing = response.getheader("X-Frame-Options", "").upper()
-        self.assertTrue(framing == "SAMEORIGIN" or policy, "nothing keeps other sites from "
-                        "framing the page")
-        if policy:
-            # The page's own policy, which would say what it may load, is not the server's.
-            self.assertRegex(policy.strip(), r"^frame-ancestors ('self'|'none');?$")
+        self.assertTrue(framing == "SAMEORIGIN" or policy.get("frame-ancestors") in (
+            "'self'", "'none'"), "nothing keeps other sites from framing the page")
+        # The page's own policy, as strict as its index.html says, and the framing.
+        self.assertEqual({k: v for k, v in policy.items() if k != "frame-ancestors"},
+                         PAGE_POLICY)
 
     def decoded(self, response):
         """The body once decoded as the browser decodes it; one encoding at most."""
