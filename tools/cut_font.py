@@ -74,6 +74,9 @@ def main():
     # browser that runs the page.
     if web:
         font.flavor = "woff2"
+    # The source's own date, not the build's: a face cut again at a later commit is the
+    # same bytes.
+    font.recalcTimestamp = False
     font.save(output)
 
 
