@@ -1,23 +1,27 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the web page with the bench's bare Qt window beside it (scripts/web.sh) and prints
-# the table of bytes and first frames in Debian's headless Chromium: on this machine's own
-# fast line, then over a line of 0.8 Mbit/s (a class of 25 sharing 20 Mbit/s), for the
-# first visits. Given the folder of an earlier build of the page (a copy of its build-web/),
-# it is timed beside them.
-# Usage: bench/web.sh [EARLIER_SITE] [ROUNDS]  (three rounds over the slow line)
+# Builds the web page (scripts/web.sh, in build-web-bench/) and times it in Debian's headless
+# Chromium beside an earlier page folder, if given (a copy of an earlier build-web/, the Qt
+# page's say), each visited in turn in fresh browser profiles (bench/web_bench.py): bytes on
+# the wire until the exercise is on the screen, the time to its first painted frame, what
+# the page keeps for offline use, its returning visit offline and its memory. First over
+# this machine's own line with the processor 4 times slower (ROUNDS rounds, 7 by default),
+# then over a line of 800 kbit/s with 40 ms latency (a class of 25 sharing 20 Mbit/s; three
+# rounds, or ROUNDS if fewer). Ratios are against the page built here.
+# Run by hand, not by CI. A quick look: bench/web.sh EARLIER_FOLDER 1
+# Usage: bench/web.sh [EARLIER_FOLDER] [ROUNDS]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=$top/build-wasm-bench
-DIMERELLO_WASM_BUILD_DIR=$build "$top/scripts/web.sh" --target web --target web_bare_window \
-    -DDIMERELLO_BENCHMARKS=ON
+page=$top/build-web-bench
+DIMERELLO_WASM_BUILD_DIR=$top/build-wasm-bench DIMERELLO_WEB_DIR=$page "$top/scripts/web.sh"
 "$top/scripts/deps.sh" web-test
-earlier=()
+folders=("$page")
 if [ -n "${1:-}" ] && [ -d "$1" ]; then
-    earlier=("$(realpath "$1")")
+    folders+=("$(realpath "$1")")
     shift
 fi
-sites=("${DIMERELLO_WEB_DIR:-$top/build-web}" "$build/web-bare-window" "${earlier[@]}")
-/usr/bin/python3 "$top/bench/web_bench.py" "${sites[@]}" "${1:-7}"
+rounds=${1:-7}
+/usr/bin/python3 "$top/bench/web_bench.py" --cpu 4 "${folders[@]}" "$rounds"
 echo
-/usr/bin/python3 "$top/bench/web_bench.py" --line 800 "${sites[@]}" 3
+/usr/bin/python3 "$top/bench/web_bench.py" --line 800 --latency 40 "${folders[@]}" \
+    "$((rounds < 3 ? rounds : 3))"
