@@ -8,14 +8,16 @@ a browser profile of its own, at 1024 x 768 CSS pixels and ratio 1.
 A visit opens the folder's page and waits until its program runs (the page's
 "dimerello-started" mark) and the screen holds still for a second; that last painted frame
 is the exercise as the child sees it. The browser's screencast gives every frame that it
-paints, with the time it was painted: the exercise is on the screen from the first frame of
-the new document that differs from that last one in fewer than one pixel in 300 of the
-window (its yellow), the caret's blinking and the focus ring of the selector aside. Measured
-per visit:
+paints, with the time it was painted: the exercise is on the screen from the frame of the
+new document from which on every frame differs from that last one in fewer than one pixel
+in 285 of the window (its yellow), the caret's blinking and the focus ring of the selector
+aside; a window drawn and then hidden by the page's notice of a slow line is not on the
+screen yet. Measured per visit:
 
 - bytes on the wire (headers included, as the browser counts them) of the page's own
   requests finished by the frame in which the exercise is on the screen;
-- the time from navigation start to that frame;
+- the time from navigation start to that frame, and to the page's "dimerello-started" mark
+  (the program runs, and the window answers);
 - what the page keeps for offline use: the bytes of every Cache Storage entry once its
   service worker says its store is whole (an entry ending in "/.dimerello-whole"), or
   "none" where the page registers no worker;
@@ -54,13 +56,18 @@ WIDTH, HEIGHT = 1024, 768
 # The window's yellow and the answer labels' blue, as the forms give them.
 YELLOW, BLUE = (255, 255, 0), (0, 84, 227)
 # A frame holds the exercise once it differs from the settled one in fewer pixels than this
-# share of the window: the focus ring that the selector takes as the program starts is
-# one pixel in 400; the window's texts in its bold face, which may come last, one in 60.
-DRAWN_SHARE = 1 / 300
+# share of the window (its yellow), halfway between the focus ring that the selector takes
+# as the program starts, one pixel in 420, and the least that a face coming late leaves
+# out: the regular face's texts (the caption, the buttons, the selector) are one in 195, the
+# bold face's one in 57.
+DRAWN_SHARE = 1 / 285
 # A pixel differs where a channel differs by more than this (the edges of text).
 TOLERANCE = 24
+# The page holds still once its screen has not changed for this many seconds, but for at
+# most this many pixels (a blinking caret is a dozen or two).
 STILL = 1.0
-# The Qt page's program is 6 MB: at 800 kbit/s, over a minute.
+CARET = 100
+# The Qt page's program alone is 2 MB with brotli, 20 seconds at 800 kbit/s.
 LOAD_WAIT = 300
 
 
@@ -121,8 +128,9 @@ class Frame:
 
 def differing(a, b):
     """How many pixels differ between two frames."""
-    mask = ImageChops.difference(a, b).convert("L").point(lambda v: 255 if v > TOLERANCE else 0)
-    return mask.histogram()[255]
+    red, green, blue = ImageChops.difference(a, b).split()
+    most = ImageChops.lighter(ImageChops.lighter(red, green), blue)
+    return most.point(lambda v: 255 if v > TOLERANCE else 0).histogram()[255]
 
 
 def count(image, colour):
@@ -175,9 +183,10 @@ class Visitor:
         self.browser.close()
 
     def visit(self, go):
-        """Goes to the page (go() navigates) and returns, once it is settled, the time from
-        navigation start to the exercise on the screen and the bytes asked for until then;
-        None where the page never shows its program."""
+        """Goes to the page (go() navigates) and returns, once it is settled, the times from
+        navigation start to the exercise on the screen ("drawn") and to the program running
+        ("running"), and the bytes asked for until the first; None where the program never
+        runs."""
         self.events.take()
         go()
         try:
@@ -186,9 +195,11 @@ class Visitor:
                 " && performance.getEntriesByName('dimerello-started').length > 0"),
                 "the page's program", LOAD_WAIT)
         except AssertionError:
-            return None, None
+            return None
         settled = self.settle()
         start = self.browser.evaluate("performance.timeOrigin") / 1000
+        running = self.browser.evaluate(
+            "performance.getEntriesByName('dimerello-started')[0].startTime")
         events = self.events.take()
         # Monotonic times (requests, the page's life) against the frames' wall clock.
         sent = [e["params"] for e in events if e["method"] == "Network.requestWillBeSent"]
@@ -200,11 +211,15 @@ class Visitor:
                   if e["method"] == "Page.screencastFrame"]
         frames = [f for f in frames if f.painted >= begun + offset]
         limit = count(settled.image, YELLOW) * DRAWN_SHARE
-        drawn = next(f for f in frames + [settled] if differing(f.image, settled.image) < limit)
+        drawn = settled
+        for frame in reversed(frames):
+            if differing(frame.image, settled.image) >= limit:
+                break
+            drawn = frame
         bytes_sent = sum(e["params"]["encodedDataLength"] for e in events
                          if e["method"] == "Network.loadingFinished"
                          and e["params"]["timestamp"] + offset <= drawn.painted)
-        return (drawn.painted - start) * 1000, bytes_sent
+        return {"drawn": (drawn.painted - start) * 1000, "running": running, "bytes": bytes_sent}
 
     def settle(self):
         """The frame on the screen once the page holds still: no new frame for a second, or
@@ -220,7 +235,7 @@ class Visitor:
             if now - last.received >= STILL:
                 return last
             before = [f for f in frames if f.received <= now - STILL]
-            if before and differing(before[-1].image, last.image) < 100:
+            if before and differing(before[-1].image, last.image) <= CARET:
                 return last
             return None
         return wait_for(still, "the page to hold still", LOAD_WAIT)
@@ -275,10 +290,10 @@ class Visitor:
 def round_of(folder, server, options):
     visitor = Visitor(options.cpu, options.line, options.latency)
     try:
-        figures = {}
-        figures["first"], figures["bytes"] = visitor.visit(lambda: visitor.browser.open(server.url))
-        if figures["first"] is None:
+        first = visitor.visit(lambda: visitor.browser.open(server.url))
+        if first is None:
             raise RuntimeError(f"{folder}: the page's program never ran")
+        figures = {"first": first["drawn"], "running": first["running"], "bytes": first["bytes"]}
         figures["kept"] = visitor.kept()
         figures["heap"], figures["process"] = visitor.memory()
         figures["offline"] = None
@@ -286,7 +301,8 @@ def round_of(folder, server, options):
             server.stop()
             visitor.network(online=False)
             try:
-                figures["offline"], _ = visitor.visit(visitor.browser.reload)
+                again = visitor.visit(visitor.browser.reload)
+                figures["offline"] = again and again["drawn"]
             finally:
                 server.restart()
         return figures
@@ -297,6 +313,7 @@ def round_of(folder, server, options):
 ROWS = (
     ("bytes", "bytes on the wire until the exercise is on the screen", 1e3, "kB", 1),
     ("first", "first visit: navigation to the exercise on the screen", 1, "ms", 0),
+    ("running", "first visit: navigation to the program running", 1, "ms", 0),
     ("kept", "kept for offline use (Cache Storage)", 1e3, "kB", 1),
     ("offline", "returning visit offline: reload to the exercise on the screen", 1, "ms", 0),
     ("heap", "script heap in use", 1e6, "MB", 2),
