@@ -12,15 +12,20 @@
 # Usage: bench/web.sh [EARLIER_FOLDER] [ROUNDS]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+# The page that ships, as scripts/web.sh puts it together (the line below builds it).
 page=$top/build-web-bench
-DIMERELLO_WASM_BUILD_DIR=$top/build-wasm-bench DIMERELLO_WEB_DIR=$page "$top/scripts/web.sh"
-"$top/scripts/deps.sh" web-test
 folders=("$page")
-if [ -n "${1:-}" ] && [ -d "$1" ]; then
+if [ -n "${1:-}" ] && [[ ! $1 =~ ^[0-9]+$ ]]; then
+    if [ ! -f "$1/index.html" ]; then
+        echo "$1 is not a page folder (no index.html)" >&2
+        exit 2
+    fi
     folders+=("$(realpath "$1")")
     shift
 fi
 rounds=${1:-7}
+DIMERELLO_WASM_BUILD_DIR=$top/build-wasm-bench DIMERELLO_WEB_DIR=$page "$top/scripts/web.sh"
+"$top/scripts/deps.sh" web-test
 /usr/bin/python3 "$top/bench/web_bench.py" --cpu 4 "${folders[@]}" "$rounds"
 echo
 /usr/bin/python3 "$top/bench/web_bench.py" --line 800 --latency 40 "${folders[@]}" \

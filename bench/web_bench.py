@@ -145,6 +145,13 @@ class Visitor:
 
     def __init__(self, cpu, line, latency):
         self.browser = Browser()
+        try:
+            self._watch(cpu, line, latency)
+        except BaseException:
+            self.browser.close()
+            raise
+
+    def _watch(self, cpu, line, latency):
         port = self.browser.channel.socket.sock.getpeername()[1]
         with urllib.request.urlopen(f"http://127.0.0.1:{port}/json/version") as answer:
             address = json.load(answer)["webSocketDebuggerUrl"]
