@@ -354,9 +354,9 @@ def main():
     servers = {folder: Server(folder) for folder in folders}
     results = {folder: [] for folder in folders}
     try:
-        for round in range(options.rounds):
+        for turn in range(options.rounds):
             # Each folder goes first in its turn, so that none is always the warm one.
-            shift = round % len(folders)
+            shift = turn % len(folders)
             for folder in folders[shift:] + folders[:shift]:
                 results[folder].append(round_of(folder, servers[folder], options))
     finally:
@@ -390,8 +390,8 @@ def print_table(options, folders, results):
                 median = None
             else:
                 median = statistics.median(values)
-                cells.append(f"{median / scale:.{digits}f} {unit} "
-                             f"({min(values) / scale:.{digits}f}–{max(values) / scale:.{digits}f})")
+                low, high = (f"{v / scale:.{digits}f}" for v in (min(values), max(values)))
+                cells.append(f"{median / scale:.{digits}f} {unit} ({low}–{high})")
             if folder == folders[0]:
                 first = median
             else:
