@@ -27,7 +27,6 @@
   const credits = byId("Form1");
   const inputBox = byId("input-box");
   const messageBox = byId("message-box");
-  const announcer = byId("announcer");
 
   let module, memory;
   const read = (pointer, length) =>
@@ -113,29 +112,63 @@
   };
 
   // --- Boxes that wait: the input box and the message box ---
-  // A screen reader hears a box's caption and text as it opens, in new paragraphs each
-  // time, so that the same verdict twice is said twice.
-  const announce = (...said) => announcer.replaceChildren(...said.filter(t => t.trim())
-    .map(t => Object.assign(document.createElement("p"), { textContent: t })));
+  // A box is heard through the focus, which it takes itself as it opens: a screen reader
+  // reads its caption and its text (a live region of the page, under the modal box, is
+  // inert). Then it hands the focus on to its field or its OK. A field that takes the focus
+  // at once, as the browser hides the page under the box, is taken by Orca in silence, and
+  // Orca stays in its browse mode, where typed letters move its reading instead of writing;
+  // and Orca drops the box's words when the next focus follows within a frame or two
+  // (Orca 43 beside Firefox ESR; a tenth of a second was enough). A key pressed before
+  // that hands the focus on at once, and goes to the field or the button.
+  const handOnAfter = 150;
   let openBox = null;
   // The box closes with its answer; the focus goes back where it was, and the rules go on
   // (another box may open at once).
   const closeBox = answer => {
-    const { box, before } = openBox;
+    const { box, before, handOn } = openBox;
+    clearTimeout(handOn);
     openBox = null;
     box.close();
     before?.focus({ preventScroll: true });
     module.closeBox(write(answer));
   };
-  const openModal = (box, answerOnClose) => {
+  // A box that a tap or a click opens gives its field or its OK the focus at once, within
+  // the learner's own tap: Safari on an iPad raises its keyboard only then, and a screen
+  // reader on a tablet reads the field that the focus lands in.
+  let byPointer = false;
+  const openModal = (box, target, answerOnClose) => {
     const before = document.activeElement;
-    openBox = { box, before, answerOnClose };
     box.showModal();
+    box.focus();
+    openBox = { box, before, target, answerOnClose,
+                handOn: setTimeout(() => handFocusOn(box), handOnAfter) };
+    if (byPointer)
+      handFocusOn(box);
+  };
+  // The rules open a box, if any, within the handler that the page calls: a click of a
+  // pointer counts at least one press, one that a key or a screen reader makes none.
+  const pressed = (event, handler) => {
+    byPointer = event.detail > 0;
+    try {
+      handler();
+    } finally {
+      byPointer = false;
+    }
+  };
+  const handFocusOn = box => {
+    if (openBox?.box !== box)
+      return;
+    clearTimeout(openBox.handOn);
+    if (document.activeElement === box) {
+      openBox.target.focus();
+      openBox.target.select?.();
+    }
   };
   // Esc, and the title bar's close button, answer as Cancel (input box) or OK (message).
   // A browser may close a box by itself (Esc pressed twice, with no cancel event the second
   // time): that answers the same way, so that the steps after it always go on.
   for (const box of [inputBox, messageBox]) {
+    box.addEventListener("keydown", () => handFocusOn(box), { capture: true });
     box.addEventListener("cancel", event => {
       event.preventDefault();
       if (openBox?.box === box)
@@ -266,7 +299,7 @@
     if (!item)
       return;
     closeMenu();
-    module.PopupClick(menuLabel, write(item.textContent));
+    pressed(event, () => module.PopupClick(menuLabel, write(item.textContent)));
   });
   document.addEventListener("pointerdown", event => {
     if (!menu.hidden && !menu.contains(event.target))
@@ -284,7 +317,7 @@
         event.preventDefault();
         return;
       }
-      module.LabelClick(label);
+      pressed(event, () => module.LabelClick(label));
     });
     element.addEventListener("contextmenu", event => {
       event.preventDefault();
@@ -400,20 +433,13 @@
       byId("input-box-caption").textContent = said;
       byId("input-box-prompt").textContent = asked;
       inputField.value = inputDefault = read(defaultText, defaultLength);
-      openModal(inputBox, () => inputDefault);
-      // Focused here, within the learner's own tap: Safari on an iPad raises its keyboard
-      // only then.
-      inputField.focus();
-      inputField.select();
-      announce(said, asked);
+      openModal(inputBox, inputField, () => inputDefault);
       voice.say(`${said}. ${asked}`);
     },
     showMessage(text, length) {
       const message = read(text, length);
       byId("message-box-text").textContent = message;
-      openModal(messageBox, () => "");
-      messageBox.querySelector("button[value=ok]").focus();
-      announce(byId("message-box-caption").textContent, message);
+      openModal(messageBox, messageBox.querySelector("button[value=ok]"), () => "");
       voice.say(message);
     },
     showCredits() {
