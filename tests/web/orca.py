@@ -107,25 +107,29 @@ def stop(process):
 
 
 class Said:
-    """One text that reached the speech service, in the language it was asked in."""
+    """One text that reached the speech service, in the language it was asked in; or, with
+    cancel, Orca silencing what it was saying (as it does at every key)."""
 
-    def __init__(self, text, language=""):
-        self.text, self.language = text, language
+    def __init__(self, text, language="", cancel=False):
+        self.text, self.language, self.cancel = text, language, cancel
 
     def __repr__(self):
-        return repr(self.text)
+        return "CANCEL" if self.cancel else repr(self.text)
 
 
 # The service logs each text as it arrives, then the language it is to be said in.
 INCOMING = re.compile(r"Incoming text: \|(.*)\|$")
 MARK = re.compile(r"<mark name=\"[^\"]*\"/>")
+CANCEL = re.compile(r"DATA:\|CANCEL self$")
 
 
 def said_in(log):
     texts = []
     for line in log.splitlines():
         match = INCOMING.search(line)
-        if match:
+        if CANCEL.search(line):
+            texts.append(Said("", cancel=True))
+        elif match:
             text = match.group(1)
             if text.startswith("<speak>") and text.endswith("</speak>"):
                 text = html.unescape(MARK.sub("", text[len("<speak>"):-len("</speak>")]))
@@ -320,7 +324,7 @@ class Session:
         """What Orca said since the last take()."""
         texts = self.said()
         new, self.heard = texts[self.heard:], len(texts)
-        self.transcript += [("said", s.text) for s in new]
+        self.transcript += [("cancel", "") if s.cancel else ("said", s.text) for s in new]
         return new
 
     def wait_to_hear(self, condition, what, timeout=WAIT):
@@ -332,7 +336,7 @@ class Session:
             raise Failed(f"{failure}; Orca said {self.said()[self.heard:]!r}") from None
         return self.take()
 
-    def press(self, key, until=bool, what=None):
+    def press(self, key, until=lambda texts: any(not s.cancel for s in texts), what=None):
         """Presses key as a learner does and returns what Orca said after it, once
         until(texts) holds (by default: once it said anything). Words that come later
         are not the next key's: they go to the transcript only."""
@@ -355,10 +359,18 @@ class Session:
             shutil.rmtree(self.folder, ignore_errors=True)
 
 
+def cut_off(texts):
+    """What Orca silenced itself in the texts said after a key, before another key could:
+    the words before a cancel, after the key's own (the first; words before it are the
+    previous key's, late)."""
+    cancels = [i for i, s in enumerate(texts) if s.cancel]
+    return [s for s in texts[cancels[0]:cancels[-1]] if not s.cancel] if cancels else []
+
+
 def hears(*words):
     """A condition on what was said: every one of words within some text, in that order."""
     def met(texts):
-        spoken = " ".join(s.text for s in texts)
+        spoken = " ".join(s.text for s in texts if not s.cancel)
         at = 0
         for word in words:
             at = spoken.find(word, at)
