@@ -51,7 +51,8 @@ for engine in "${engines[@]}"; do
     names+=("$engine")
 done
 if [[ " ${engines[*]} " == *" firefox "* ]]; then
-    /usr/bin/python3 "$top/tests/web/screen_reader_test.py" >"$artefacts/orca.log" 2>&1 &
+    /usr/bin/python3 "$top/tests/web/screen_reader_test.py" "$site" \
+        >"$artefacts/orca.log" 2>&1 &
     runs+=($!)
     names+=(orca)
 fi
