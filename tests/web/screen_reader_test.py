@@ -98,7 +98,8 @@ class Page:
     def name(self, element):
         if element.get("aria-labelledby"):
             return words(" ".join(self.by_id[i].text()
-                                  for i in element.get("aria-labelledby").split()))
+                                  for i in element.get("aria-labelledby").split()
+                                  if i in self.by_id))
         if element.get("aria-label") is not None:
             return words(element.get("aria-label"))
         if element.tag in ("input", "textarea"):
@@ -211,9 +212,10 @@ class HeardThroughOrca(unittest.TestCase):
 
     def test_every_stop_says_its_name_on_tab(self):
         self.assertGreater(len(self.stops), len(LABELS))
+        self.assertEqual([ident for ident, name, _ in self.stops if not name], [],
+                         "stops without a name")
         for ident, name, role in self.stops[self.at + 1:]:
             with self.subTest(ident):
-                self.assertTrue(name, f"{ident} has no name")
                 said = self.hear("Tab", name, ROLE_WORDS[role])
                 self.focus_on(name)
                 # In the Italian voice: the page is Italian.
