@@ -133,6 +133,17 @@ class DrawnPage(PageCase):
                 self.assertEqual(self.focused(), label)
         self.browser.screenshot(ARTEFACTS / "answered.png")
 
+    def test_typed_as_the_box_opens(self):
+        # The box holds the focus itself for a moment, to be heard; keys typed meanwhile
+        # go to its field all the same.
+        self.click("LabelCo")
+        self.browser.type("decina")
+        self.assertEqual(self.read("document.getElementById('input-box-field').value"), "decina")
+        self.browser.enter()
+        self.assertEqual(self.message(), "Esatto")
+        self.close_message()
+        self.assertEqual(self.focused(), "LabelCo")
+
     def test_input_box_cancelled(self):
         # Esc and the caption's close button answer as Cancel: the empty default text.
         for close in ("Escape", "button"):
