@@ -262,7 +262,7 @@ void TMainForm::Window::showCredits()
         return;
     // A minimised credits window comes back too, as it was before.
     credits->setWindowState(credits->windowState() & ~Qt::WindowMinimized);
-    // At its own size, where a platform would show it full screen (a web page).
+    // At its own size, even where a platform would show it full screen.
     credits->setVisible(true);
     credits->raise();
     credits->activateWindow();

@@ -2,7 +2,6 @@
 #include "platform/controls/Dialogs.h"
 
 #include "platform/voice/Voice.h"
-#include "platform/web/WebPage.h"
 #include "platform/windows/FramePlacement.h"
 #include "platform/windows/WindowsFrame.h"
 
@@ -202,7 +201,6 @@ Task<> ShowMessage(QString text)
     box->setDefaultButton(ok);
     box->setEscapeButton(ok);
     keepRoomForCaption(*box);
-    WebPage::announceDialog(box.get(), box->windowTitle(), text);
     Voice::say(text);
     co_await Closing(*box);
 }
@@ -241,8 +239,6 @@ Task<QString> InputBox(QString caption, QString prompt, QString defaultText)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     field->setFocus();
-    WebPage::giveKeyboardTo(field);
-    WebPage::announceDialog(dialog.get(), caption, prompt);
     Voice::say(caption + u". "_s + prompt);
     const int result = co_await Closing(*dialog);
     co_return result == QDialog::Accepted ? field->text() : defaultText;

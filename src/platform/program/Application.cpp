@@ -5,7 +5,6 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/pictures/PictureIcon.h"
 #include "platform/voice/Voice.h"
-#include "platform/web/WebPage.h"
 
 #include <QEvent>
 #include <QFont>
@@ -78,7 +77,6 @@ Application::Application(int &argc, char **argv)
     CancelledTouch::watchApplication();
     // The windows that come next need fonts at once.
     finish();
-    WebPage::loadFonts();
     substituteMissingFonts();
     // The dialogs speak in the forms' typeface too, whatever a bare system would pick
     // for "sans-serif" (a monospaced face, on some).
@@ -103,10 +101,8 @@ int Application::run(QWidget &mainWindow)
     mainWindow.setAttribute(Qt::WA_QuitOnClose, true);
     // Until this run is asked to quit.
     setProgramQuitting(false);
-    connect(this, &QGuiApplication::lastWindowClosed, this, &WebPage::sayEnded);
     new AfterFirstFrame(&mainWindow);
-    WebPage::keepFocusOnOpening(&mainWindow);
-    // At its own size, where a platform would show a main window full screen (a web page).
+    // At its own size, even where a platform would show a main window full screen.
     mainWindow.setVisible(true);
     return exec();
 }

@@ -19,8 +19,8 @@ namespace Language {
 QString chosen(const QStringList &preferred);
 
 // A teacher's text in the system's language (the desktop's on Linux, the display language
-// on Windows, the browser's on the web), chosen when a first text is asked for, which a
-// run without a fault never does; the English source where it has no translation. Safe
-// from any thread. lupdate finds the calls as it finds QCoreApplication::translate's.
+// on Windows), chosen when a first text is asked for, which a run without a fault never
+// does; the English source where it has no translation. Safe from any thread. lupdate
+// finds the calls as it finds QCoreApplication::translate's.
 QString translate(const char *context, const char *source);
 } // namespace Language

@@ -6,7 +6,7 @@
 #include <memory>
 
 // The system's own speech, one for each system, chosen by the build: speech-dispatcher on
-// Linux, SAPI on Windows, the browser's speech in a web page.
+// Linux, SAPI on Windows.
 class VoiceEngine
 {
 public:

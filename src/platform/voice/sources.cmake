@@ -2,13 +2,10 @@
 target_sources(dimerello_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Voice.h ${CMAKE_CURRENT_LIST_DIR}/Voice.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VoiceEngine.h)
-# Each system's own speech: Windows' (SAPI), the browser's in a web page, speech-dispatcher
-# elsewhere.
+# Each system's own speech: Windows' (SAPI), speech-dispatcher elsewhere.
 if(WIN32)
     target_sources(dimerello_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/VoiceWindows.cpp)
     target_link_libraries(dimerello_core PRIVATE ole32 sapi)
-elseif(EMSCRIPTEN)
-    target_sources(dimerello_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/VoiceWeb.cpp)
 else()
     find_package(Qt6 REQUIRED COMPONENTS DBus)
     target_sources(dimerello_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/VoiceLinux.cpp
