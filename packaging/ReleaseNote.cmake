@@ -52,8 +52,8 @@ Quale file per quale computer
       impostazioni per Apache e nginx e le istruzioni stanno accanto a lei.
   ${SOURCE}
       Il codice sorgente. La cartella qt6-base contiene il codice sorgente
-      di Qt usato nel programma per Windows e nella pagina web; la cartella
-      licenses le loro licenze.
+      di Qt usato nel programma per Windows; la cartella licenses le
+      licenze di Dimerello e di quanto porta con sé.
 
 Come controllare un file scaricato
 
@@ -91,8 +91,8 @@ Which file for which machine
       nginx settings and their instructions stand beside it.
   ${SOURCE}
       The source. The qt6-base folder holds the source of Qt, which the
-      Windows program and the web page are built with; the licenses folder
-      their licences.
+      Windows program is built with; the licenses folder the licences of
+      Dimerello and of what it carries.
 
 How to check a downloaded file
 

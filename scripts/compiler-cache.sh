@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Sourced by the build scripts, with $top set to the clone, once Qt for Windows or the web
-# is there: where ccache is installed, every compile of a new build folder goes through it,
-# so that a fresh clone (as CI makes for each run) or a second build folder (the
+# Sourced by the build scripts, with $top set to the clone (and, for Windows, once its Qt is
+# there): where ccache is installed, every compile of a new build folder goes through it, so
+# that a fresh clone (as CI makes for each run) or a second build folder (the
 # sanitizers', Windows', the web's) compiles again only what changed. Paths are taken
 # relative to the clone, so clones in other folders share the cache (the build names no
 # path of the machine in what it compiles: CMakeLists.txt's -ffile-prefix-map).

@@ -4,10 +4,10 @@
 # Debian packages for Debian 12 and 13 (each built in a root of its own release and tried
 # with apt on a brand-new one), the Windows installer and portable program, the web page
 # as a .zip for the school's site, the source, the source of the Qt that the Windows
-# program and the page carry, the licences, the packages that each root was made from,
-# a note and SHA256SUMS. The same commit gives the same bytes wherever it is built.
+# program carries, the licences, the packages that each root was made from, a note and
+# SHA256SUMS. The same commit gives the same bytes wherever it is built.
 # Runs on Debian 12 or 13, as root or with sudo. Long steps say so; the caches that they
-# fill (Qt for Windows and for the web, the roots) are reused by the next run.
+# fill (Qt for Windows, the roots) are reused by the next run.
 #
 # Usage: release.sh [--trial]
 # The addresses the release names come from these settings, and a release with the
@@ -98,7 +98,7 @@ DIMERELLO_WINDOWS_BUILD_DIR=$work/windows quietly "$top/scripts/windows.sh" "${s
 cp "$work/windows/Dimerello-$version-x64.msi" "$dist/"
 cp "$work/windows/dimerello.exe" "$dist/Dimerello-$version-x64-portable.exe"
 
-step "The web page, built in the Debian 13 root (the first time, Qt for the web is built: 20 to 40 minutes)"
+step "The web page, built in the Debian 13 root"
 DIMERELLO_WASM_BUILD_DIR=$work/wasm DIMERELLO_WEB_DIR=$work/web quietly "$top/scripts/web.sh" "${settings[@]}"
 /usr/bin/python3 "$top/packaging/web/zip_page.py" "$work/web" "$top/packaging/web/server" \
     "$dist/dimerello-$version-web.zip" "$SOURCE_DATE_EPOCH"
@@ -107,15 +107,12 @@ step "The source"
 git -C "$top" -c safe.directory="$top" archive --format=tar --prefix="dimerello-$version/" "$commit" |
     xz -9 --threads=1 >"$dist/dimerello-$version.tar.xz"
 
-step "The source of Qt as Debian 13 holds it, which the Windows program and the page carry, and the licences"
+step "The source of Qt as Debian 13 holds it, which the Windows program carries, and the licences"
 mkdir -p "$dist/qt6-base" "$dist/licenses" "$dist/buildinfo"
 quietly "$top/scripts/in-root.sh" 13 "$top/scripts/qt-source.sh" "$work/qt-source" --download-only
 cp "$work"/qt-source/qt6-base_*.dsc "$work"/qt-source/qt6-base_*.tar.* "$dist/qt6-base/"
-# The page's Qt has fixes of its own, one patch each, applied over Debian's source.
-mkdir -p "$dist/qt6-base/web-patches"
-cp "$top"/scripts/web-qt-*.patch "$dist/qt6-base/web-patches/"
-# Dimerello's own; Qt's, which the Windows program and the page carry; the fonts' that
-# they carry; MinGW-w64's run-time libraries', which the Windows program carries.
+# Dimerello's own; Qt's, which the Windows program carries; the fonts' that it and the page
+# carry; MinGW-w64's run-time libraries', which the Windows program carries.
 mkdir -p "$dist/licenses/dimerello" "$dist/licenses/qt6-base"
 cp "$top"/LICENSES/* "$dist/licenses/dimerello/"
 tar -xJf "$dist"/qt6-base/qt6-base_*.orig.tar.xz -C "$work" --wildcards '*/LICENSES/*'

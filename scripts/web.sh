@@ -74,7 +74,7 @@ build=${DIMERELLO_WASM_BUILD_DIR:-$top/build-wasm}
 site=${DIMERELLO_WEB_DIR:-$top/build-web}
 # Made only, to be put in its folder from outside the Debian 13 root.
 [ -z "${DIMERELLO_WEB_PAGE_ONLY:-}" ] || site=
-# A build made with another toolchain (Qt's for the web, before) starts again.
+# A build folder made with another toolchain starts again.
 toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
 if [ -f "$build/CMakeCache.txt" ] && ! grep -q "^CMAKE_TOOLCHAIN_FILE:.*=$toolchain\$" "$build/CMakeCache.txt"; then
     rm -rf "$build"
