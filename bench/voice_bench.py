@@ -150,16 +150,15 @@ SPEECH_SPY = """
     speak(u);
   };
 """
-# Where the exercise window's form starts on the page, once the program has put it there.
-EXERCISE = """(() => {
-  const host = document.getElementById("qt-shadow-container");
-  const canvas = host && host.shadowRoot && host.shadowRoot.querySelector(".qt-window canvas");
-  if (!canvas || !document.getElementById("notice").hidden) return null;
-  const box = canvas.getBoundingClientRect();
-  return [box.x, box.y];
-})()"""
-# The middle of "Nuovo" and of the first blue label, in the window's own pixels.
-NUOVO, FIRST_LABEL = (273, 14), (52, 158)
+# The middle of an element of the page, once the rules run (null before), in CSS pixels.
+CENTRE = """(id => {
+  if (document.getElementById("screen").inert) return null;
+  const box = document.getElementById(id).getBoundingClientRect();
+  return [box.x + box.width / 2, box.y + box.height / 2];
+})"""
+# The first tap, on the exercise's picture, brings no text of its own (a button says its
+# name); then the first blue label.
+PICTURE, FIRST_LABEL = "Image1", "LabelCo"
 
 
 def web_runs(site, rounds):
@@ -181,13 +180,13 @@ def web_runs(site, rounds):
                 browser.screen(1024, 768, 1)
                 browser.add_script_on_new_document(SPEECH_SPY)
                 browser.open(server.url + "?voce")
-                left, top = wait_for(lambda: browser.evaluate(EXERCISE), "the exercise")
+                wait_for(lambda: browser.evaluate(f"{CENTRE}({PICTURE!r})"), "the exercise")
                 wait_for(lambda: browser.evaluate(
                     "speechSynthesis.getVoices().some(v => v.lang.startsWith('it'))"),
                     "the browser's Italian voice")
                 said = []
-                for (x, y), text in ((NUOVO, INSTRUCTION), (FIRST_LABEL, QUESTION)):
-                    browser.click(left + x, top + y)
+                for element, text in ((PICTURE, INSTRUCTION), (FIRST_LABEL, QUESTION)):
+                    browser.click(*browser.evaluate(f"{CENTRE}({element!r})"))
                     one = wait_for(lambda: next((s for s in browser.evaluate("voiceSaid")
                                                  if s["text"] == text), None), text)
                     said.append(one["at"] - one["tapped"])
