@@ -51,7 +51,8 @@ WHOLE = """(async (store, files) => {{
 
 def put_build(folder, letter, template):
     """Puts a small build in folder as the update does, beside the fingerprinted files of
-    the build before, with its worker filled from template as assemble.cmake fills it."""
+    the build before, with its worker filled from template as assemble.py fills it (an
+    earlier build's template as assemble.cmake did)."""
     build_id = letter * 16
     program = f"dimerello-{build_id}.wasm"
     files = {
@@ -65,8 +66,9 @@ def put_build(folder, letter, template):
         (folder / name).write_text(text, encoding="utf-8")
     kept = ", ".join(f"'./{name}'" for name in files)
     worker = (template.read_text(encoding="utf-8")
-              .replace("@PROGRAM_WASM@", program).replace("@KEPT_FILES@", kept)
-              .replace("@BUILD_ID@", build_id)
+              .replace("@PROGRAM@", program).replace("@PROGRAM_WASM@", program)
+              .replace("@KEPT_FILES@", kept).replace("@BUILD_ID@", build_id)
+              .replace("@KEPT_BYTES@", str(sum(len(text) for text in files.values())))
               .replace("@WASM_BYTES@", str(len(files[program]))))
     (folder / "service-worker.js").write_text(worker, encoding="utf-8")
     return build_id, program, list(files)

@@ -95,13 +95,17 @@ class Tablet {
     this.installing = 0;
   }
 
-  // A build's worker, from the template, as assemble.cmake fills it.
+  // A build's worker, from the template, as assemble.py fills it (and, for an earlier
+  // build's template, as assemble.cmake did: the program alone counted for the room).
   worker(build, source = template) {
     const kept = Object.keys(build.files).map(name => `'./${name}'`).join(", ");
+    const bytes = Object.values(build.files).reduce((sum, text) => sum + text.length, 0);
     const code = fs.readFileSync(source, "utf8")
+      .replaceAll("@PROGRAM@", build.program)
       .replaceAll("@PROGRAM_WASM@", build.program)
       .replaceAll("@KEPT_FILES@", kept)
       .replaceAll("@BUILD_ID@", build.id)
+      .replaceAll("@KEPT_BYTES@", String(bytes))
       .replaceAll("@WASM_BYTES@", String(build.files[build.program].length));
     const listeners = {};
     const tablet = this;
