@@ -28,9 +28,9 @@ folder sees it at each step:
    full disk or an unreadable file stops the build here: the parts go, the folder is as it
    was (a folder that this build made goes too), and the build says why.
 2. The update's list is renamed into place. The browser sees the older page.
-3. The new program's files, named by what they hold (dimerello-HASH.wasm/.js,
-   qtloader-HASH.js, their .br and .gz), are renamed into place. The browser sees the older
-   page; nothing names the new files yet.
+3. The new program's files, named by what they hold (dimerello-HASH.wasm/.js/.css, their
+   .br and .gz; an earlier build's also had qtloader-HASH.js), are renamed into place. The
+   browser sees the older page; nothing names the new files yet.
 4. The service worker's copies (service-worker.js.br, .gz), then service-worker.js. A
    browser may now get the newer worker beside the older page (the worker copes with a
    page of another build); the older page still finds its own program.
@@ -67,13 +67,16 @@ ROLES = ("page", "kept", "coming")
 PART = ".dimerello-part-"
 UPDATE_LIST = PART + LIST
 AFTER_LIST = PART + LIST + ".after"
-# Pages written before the folder held a list: these names, with the page's title.
+# Pages written before the folder held a list, or whose list is gone: these names, with the
+# page's title (Qt's loader was one of an earlier build's files).
 EARLIER_PAGE_FILE = re.compile(
     r"(index\.html|service-worker\.js|dimerello\.webmanifest|icon\.svg|icon-[0-9]+\.png"
-    r"|COPYING(-fonts)?\.txt|(dimerello|qtloader)(-[0-9a-f]+)?\.(wasm|js))(\.br|\.gz)?")
+    r"|COPYING(-fonts)?\.txt|(dimerello|qtloader)(-[0-9a-f]+)?\.(wasm|js)"
+    r"|dimerello-[0-9a-f]+\.css|DimerelloSans-(Regular|Bold)\.woff2|(exercise|figure|close)\.svg)"
+    r"(\.br|\.gz)?")
 EARLIER_PAGE_TITLE = b"<title>Dimerello</title>"
 # The program's files, named by what they hold: a page names those of its own build.
-FINGERPRINTED = re.compile(r"(dimerello|qtloader)-[0-9a-f]+\.(wasm|js)(\.br|\.gz)?")
+FINGERPRINTED = re.compile(r"(dimerello|qtloader)-[0-9a-f]+\.(wasm|js|css)(\.br|\.gz)?")
 SERVICE_WORKER = ["service-worker.js.br", "service-worker.js.gz", "service-worker.js"]
 # The entry files go last, in this order: the compressed copies before the page itself.
 ENTRY = ["index.html.br", "index.html.gz", "index.html"]

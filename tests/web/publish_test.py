@@ -26,7 +26,8 @@ SOURCE = os.path.realpath(sys.argv[1])
 PUBLISH = os.path.join(SOURCE, "packaging/web/publish.py")
 LIST = "dimerello-files.txt"
 PART = ".dimerello-part-"
-FINGERPRINTED = re.compile(r"(dimerello|qtloader)-[0-9a-f]+\.(wasm|js)(\.br|\.gz)?")
+# The program's files, named by what they hold (an earlier build's had Qt's loader).
+FINGERPRINTED = re.compile(r"(dimerello|qtloader)-[0-9a-f]+\.(wasm|js|css)(\.br|\.gz)?")
 AS_ROOT = os.geteuid() == 0
 # A user without a home for the runs that root would not show: the sticky bit binds others.
 BUILDER = 65534
@@ -56,26 +57,41 @@ def sha(path):
 made = 0
 
 
+# What the page's build makes before assemble.py puts it together, as stand-ins: each file
+# names its build, and index.html the files that assemble.py renames by what they hold.
+MADE_INDEX = """<!doctype html>
+<title>Dimerello</title>
+<link rel="stylesheet" href="forms.css">
+<link rel="stylesheet" href="page.css">
+<link rel="preload" id="rules" href="dimerello_rules.wasm" as="fetch" crossorigin="anonymous">
+<script src="page.js" defer></script>
+<p>{tag}</p>
+"""
+MADE_FILES = ["page.js", "forms.css", "page.css", "dimerello_rules.wasm",
+              "DimerelloSans-Regular.woff2", "DimerelloSans-Bold.woff2", "exercise.svg",
+              "figure.svg", "close.svg", "icon.svg"]
+
+
 def make_page(tag, extra=0):
-    """A page made whole by assemble.cmake, with a stand-in program of a few bytes."""
+    """A page made whole by assemble.py, from a stand-in build of a few bytes."""
     global made
     made += 1
     program = os.path.join(work, "program")
     os.makedirs(program, exist_ok=True)
-    for name in "dimerello.js", "dimerello.wasm", "qtloader.js":
+    with open(os.path.join(program, "index.html"), "w") as file:
+        file.write(MADE_INDEX.format(tag=tag))
+    for name in MADE_FILES:
         with open(os.path.join(program, name), "wb") as file:
-            file.write(f"{tag} {name}\n".encode() + os.urandom(extra) * (name == "dimerello.wasm"))
+            file.write(f"{tag} {name}\n".encode()
+                       + os.urandom(extra) * (name == "dimerello_rules.wasm"))
     for size in 180, 192, 512:
         with open(os.path.join(program, f"icon-{size}.png"), "w") as file:
             file.write(f"{tag}\n")
     page = os.path.join(work, "pages", str(made))
     subprocess.run(
-        ["cmake", f"-DPAGE_SOURCES={SOURCE}/packaging/web",
-         f"-DPROGRAM={program}/dimerello.js", f"-DICONS_DIR={program}",
-         f"-DICON_SVG={SOURCE}/assets/icon.svg",
-         f"-DLICENSE={SOURCE}/LICENSES/GPL-3.0-or-later.txt",
-         f"-DFONTS_LICENSE={SOURCE}/README.md", f"-DPAGE={page}", "-DBROTLI=brotli",
-         "-DGZIP=gzip", "-P", f"{SOURCE}/packaging/web/assemble.cmake"],
+        ["/usr/bin/python3", f"{SOURCE}/packaging/web/assemble.py", program, page,
+         f"{SOURCE}/packaging/web", program, f"{SOURCE}/LICENSES/GPL-3.0-or-later.txt",
+         f"{SOURCE}/README.md", "brotli", "gzip"],
         check=True, stdout=subprocess.DEVNULL)
     for path, folders, files in os.walk(os.path.join(work, "pages")):
         for name in folders + files:
@@ -353,7 +369,7 @@ def page_loading_during_an_update():
         def browse():
             while not finished.is_set():
                 with open(os.path.join(site, "index.html")) as index:
-                    named.update(re.findall(r"(?:dimerello|qtloader)-[0-9a-f]+\.(?:wasm|js)",
+                    named.update(re.findall(r"dimerello-[0-9a-f]+\.(?:wasm|js|css)",
                                             index.read()))
         reader = threading.Thread(target=browse)
         reader.start()
@@ -394,7 +410,7 @@ def kill_at_each_rename():
                         two, site], env=ENGLISH, capture_output=True)
         check(all(os.path.isfile(os.path.join(site, f"{kind}-{program_of(site)}.{end}"))
                   for kind, end in (("dimerello", "wasm"), ("dimerello", "js"),
-                                    ("qtloader", "js"))),
+                                    ("dimerello", "css"))),
               f"a kill at rename {step}: index.html names a program that is not there")
         newer.append([name for name in changed if not FINGERPRINTED.fullmatch(name)
                       and sha(os.path.join(site, name)) == sha(os.path.join(two, name))])

@@ -26,12 +26,20 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 as_root() { [ "$(id -u)" -eq 0 ]; }
 
-# A program of a few bytes: the page's assembly only copies, names and compresses it.
+# What the page's build makes, of a few bytes: the page's assembly only copies, names and
+# compresses it. Its index.html names the files that the assembly renames by what they hold.
 program=$work/program
 mkdir -p "$program"
 make_program() {
-    for file in dimerello.js dimerello.wasm qtloader.js; do echo "$1 $file" >"$program/$file"; done
-    [ -z "${2:-}" ] || head -c "$2" /dev/urandom >>"$program/dimerello.wasm"
+    printf '%s\n' '<!doctype html>' '<title>Dimerello</title>' \
+        '<link rel="stylesheet" href="forms.css">' '<link rel="stylesheet" href="page.css">' \
+        '<link rel="preload" id="rules" href="dimerello_rules.wasm" as="fetch">' \
+        '<script src="page.js" defer></script>' "<p>$1</p>" >"$program/index.html"
+    for file in page.js forms.css page.css dimerello_rules.wasm DimerelloSans-Regular.woff2 \
+        DimerelloSans-Bold.woff2 exercise.svg figure.svg close.svg icon.svg; do
+        echo "$1 $file" >"$program/$file"
+    done
+    [ -z "${2:-}" ] || head -c "$2" /dev/urandom >>"$program/dimerello_rules.wasm"
     for size in 180 192 512; do echo "$1" >"$program/icon-$size.png"; done
 }
 made=0
@@ -39,11 +47,9 @@ made=0
 make_page() {
     made=$((made + 1))
     page=$work/pages/$made
-    cmake -DPAGE_SOURCES="$source/packaging/web" -DPROGRAM="$program/dimerello.js" \
-        -DICONS_DIR="$program" -DICON_SVG="$source/assets/icon.svg" \
-        -DLICENSE="$source/LICENSES/GPL-3.0-or-later.txt" -DFONTS_LICENSE="$source/README.md" \
-        -DPAGE="$page" -DBROTLI=true -DGZIP=gzip \
-        -P "$source/packaging/web/assemble.cmake" >/dev/null
+    /usr/bin/python3 "$source/packaging/web/assemble.py" "$program" "$page" \
+        "$source/packaging/web" "$program" "$source/LICENSES/GPL-3.0-or-later.txt" \
+        "$source/README.md" true gzip >/dev/null
     chmod -R a+rX "$work/pages"
 }
 publish() { /usr/bin/python3 "$source/packaging/web/publish.py" "$@"; }
@@ -65,13 +71,13 @@ others() {
 }
 # Every byte of every file in a folder.
 contents() { (cd "$1" && find . -mindepth 1 -printf '%P %y %m %s\n' && find . -type f -exec sha256sum {} +) | sort; }
-# A whole page: its index.html, and the program, glue and loader that it names, of one build.
+# A whole page: its index.html, and the rules, script and style that it names, of one build.
 whole_page() {
     local site=$1 id
     id=$(grep -o 'dimerello-[0-9a-f]*\.wasm' "$site/index.html" | head -n 1) || return 1
     id=${id#dimerello-}
     id=${id%.wasm}
-    for file in "dimerello-$id.wasm" "dimerello-$id.js" "qtloader-$id.js" service-worker.js \
+    for file in "dimerello-$id.wasm" "dimerello-$id.js" "dimerello-$id.css" service-worker.js \
         dimerello.webmanifest; do
         [ -f "$site/$file" ] || return 1
     done
