@@ -478,62 +478,85 @@ class Answering(PageTest):
                 self.assertEqual(self.label_text("Decina"), "")
 
 
+# How long the focus stays on a box that it opened before it moves on (ms), at least.
+HEARD_MS = 100
+
+
 class Announcements(PageTest):
-    """What a screen reader hears as each box opens: the page's polite live region says its
-    caption and text, and the focus stays where the learner types."""
-
-    def announced(self):
-        return self.browser.evaluate(
-            '[...document.getElementById("announcer").children].map(p => p.textContent)')
-
-    def wait_announced(self, *texts):
-        wait_for(lambda: self.announced() == list(texts), f"{texts} announced")
+    """What a screen reader hears as each box opens from the keyboard: the box takes the
+    focus itself, named by its caption and described by its text, and then hands it on to
+    its field, its text selected, or to its OK; nothing else takes the focus between, which
+    would cut the screen reader off. (Opened by a tap or a click, the field takes it at
+    once: Answering.)"""
 
     def watch_focus(self):
-        """From now on, notes when the focus moves in the page and when the live region is
-        filled."""
+        """From now on, notes each element that takes the focus, as a screen reader names
+        it: its name (its labels' texts), its description."""
         self.browser.evaluate("""(() => {
-          window.focusMoved = [];
-          window.regionFilled = [];
-          if (!window.focusWatched) {
-            document.addEventListener("focusin", () => focusMoved.push(performance.now()), true);
-            new MutationObserver(() => regionFilled.push(performance.now()))
-              .observe(document.getElementById("announcer"), { childList: true });
-            window.focusWatched = true;
-          }
+          window.focusTaken = [];
+          if (window.focusWatched)
+            return;
+          const texts = (e, attribute) => (e.getAttribute(attribute) || "").split(" ")
+            .filter(Boolean).map(id => document.getElementById(id).textContent).join(" ");
+          document.addEventListener("focusin", ({ target: e }) => focusTaken.push({
+            id: e.id, tag: e.tagName.toLowerCase(),
+            name: e.getAttribute("aria-label") || texts(e, "aria-labelledby") ||
+              [...(e.labels || [])].map(l => l.textContent).join(" ") || e.textContent,
+            description: texts(e, "aria-describedby"),
+            selected: e.select ? [e.selectionStart, e.selectionEnd, e.value.length] : null,
+            at: performance.now(),
+          }), true);
+          window.focusWatched = true;
         })()""")
 
-    def assert_announced_after_focus(self):
-        """A screen reader cuts off what it says at a focus change: none came after the
-        box was announced. (A browser whose window does not have the system's focus, as
-        headless Firefox's, sends no focus events: there it cannot be told.)"""
+    def focus_taken(self, *expected):
+        """Waits for the focus to have ended on the last of the elements expected (id,
+        name, description), having gone to each of them in this order and to nothing else
+        between (before them, it may pass where the browser first puts it in a box, or
+        back where it was); returns what was noted of them."""
         if not self.browser.evaluate("document.hasFocus()"):
-            print(f"\n  {ENGINE}: the page has no focus, so no focus events", file=sys.stderr)
-            return
-        moved, filled = wait_for(lambda: (lambda m, f: m and f and [m, f])(
-            *self.browser.evaluate("[focusMoved, regionFilled]")),
-            "the focus placed and the box said")
-        self.assertFalse([t for t in moved if t > filled[-1]], "the focus moved after")
+            self.skipTest(f"{ENGINE}'s page has no focus, so no focus events")
+        seen = lambda t: (t["id"], t["name"], t["description"])
+        taken = wait_for(lambda: (lambda t: t and seen(t[-1]) == expected[-1] and t)(
+            self.browser.evaluate("focusTaken")), f"the focus on {expected[-1][0]}")
+        tail = taken[-len(expected):]
+        self.assertEqual([seen(t) for t in tail], list(expected),
+                         f"the focus went to {[seen(t) for t in taken]}")
+        # A screen reader drops what it was saying of an element that the focus leaves
+        # within a frame or two (Orca beside Firefox did, below a tenth of a second).
+        for held, after in zip(tail, tail[1:]):
+            self.assertGreaterEqual(after["at"] - held["at"], HEARD_MS, held["id"])
+        return tail
 
     def test_each_box_announced(self):
-        self.watch_focus()
-        self.browser.click(*self.at(LABELS["Decina"]))
-        self.wait_for_window("Rifletti")
-        self.wait_announced("Rifletti", "Scrivi che cosa indica!")
-        self.browser.type("Unità")
-        self.assert_announced_after_focus()
+        asked = [("input-box", "Rifletti", ""),
+                 ("input-box-field", "Scrivi che cosa indica!", "")]
+        wrong = [("message-box", "Dimerello", " Hai sbagliato, riprova"), ("", "OK", "")]
+        place = "Etichetta blu 1 di 5, in alto a sinistra"
+        self.browser.evaluate('document.getElementById("LabelCo").focus()')
         self.watch_focus()
         self.browser.enter()
-        self.wait_for_text(" Hai sbagliato, riprova")
-        self.wait_announced("Dimerello", " Hai sbagliato, riprova")
-        self.assert_announced_after_focus()
+        box, field = self.focus_taken(*asked)
+        self.assertEqual(field["selected"], [0, 0, 0])
+        self.watch_focus()
+        self.browser.type("Unità")
+        self.browser.enter()
+        box, ok = self.focus_taken(*wrong)
+        self.assertEqual(ok["tag"], "button")
+        self.watch_focus()
         self.browser.enter()
         self.wait_text_gone(" Hai sbagliato, riprova")
-        # The same verdict again is new words for the screen reader: new paragraphs.
-        self.browser.evaluate('document.getElementById("announcer").firstChild.id = "said"')
-        self.answer("Unità", "Decina", " Hai sbagliato, riprova")
-        self.assertEqual(self.announced(), ["Dimerello", " Hai sbagliato, riprova"])
-        self.assertFalse(self.browser.evaluate('!!document.getElementById("said")'))
+        self.focus_taken(("LabelCo", place, place))
+        # The same verdict again is heard again: the box takes the focus anew.
+        self.watch_focus()
+        self.browser.enter()
+        self.focus_taken(*asked)
+        self.watch_focus()
+        self.browser.type("Unità")
+        self.browser.enter()
+        self.focus_taken(*wrong)
+        self.browser.enter()
+        self.wait_text_gone(" Hai sbagliato, riprova")
 
 
 @needs("touch-cancel")
@@ -888,30 +911,19 @@ class ScreenReader(PageTest):
         wait_for(lambda: ("button", "Decina", "Etichetta blu 1 di 5, in alto a sinistra", "")
                  in self.nodes(), "the label named with its term")
 
-    def test_boxes_in_a_polite_live_region(self):
+    def test_boxes_named_by_caption_and_text(self):
+        # A box is a dialog, named by its caption and, for a message, described by its text,
+        # which a screen reader says as the box takes the focus.
         self.browser.click(*self.at(LABELS["Decina"]))
         self.wait_for_window("Rifletti")
+        self.assertIn(("dialog", "Rifletti", "", ""), self.nodes())
         self.browser.type("Decina")
         self.browser.enter()
         self.wait_for_text("Esatto")
-
-        def region():
-            tree = {node["nodeId"]: node for node in
-                    self.browser.page("Accessibility.getFullAXTree")["nodes"]}
-            live = [node for node in tree.values() if any(
-                p["name"] == "live" and p["value"]["value"] == "polite"
-                for p in node.get("properties", ()))]
-            texts, todo = [], [child for node in live for child in node.get("childIds", ())]
-            while todo:
-                node = tree[todo.pop(0)]
-                if node["role"]["value"] == "StaticText":
-                    texts.append(node["name"]["value"])
-                todo[:0] = node.get("childIds", ())
-            return [node["role"]["value"] for node in live], texts
-
-        roles, texts = wait_for(lambda: (lambda r: r[1] == ["Dimerello", "Esatto"] and r)(region()),
-                                "the verdict in the live region")
-        self.assertEqual(roles, ["status"])
+        nodes = self.nodes()
+        self.assertIn(("dialog", "Dimerello", "Esatto", ""), nodes)
+        # Nothing of the window under the modal box is read meanwhile.
+        self.assertNotIn(("button", "Nuovo", "", ""), nodes)
 
     def test_typed_text_stays_text(self):
         # What the learner types reaches screen readers as the field's value: markup typed
