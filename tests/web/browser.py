@@ -19,6 +19,21 @@ from PIL import Image
 
 WAIT = 30.0
 
+# The modifier keys that a key can be pressed with (Engine.key), with the code and the
+# Windows key code of the left one.
+MODIFIERS = {"Shift": ("ShiftLeft", 16), "Control": ("ControlLeft", 17), "Alt": ("AltLeft", 18)}
+
+# How many releases of a button or a key the page has seen, for a driver whose input
+# reaches the page a while after it is sent (inputs_seen).
+SEEN = """(() => {
+  if (!window.dimerelloInputSeen) {
+    window.dimerelloInputSeen = { count: 0 };
+    for (const kind of ["pointerup", "keyup"])
+      addEventListener(kind, () => window.dimerelloInputSeen.count++, true);
+  }
+  return window.dimerelloInputSeen.count;
+})()"""
+
 MEDIA_TYPES = {
     ".html": "text/html; charset=utf-8",
     ".css": "text/css; charset=utf-8",
@@ -285,8 +300,23 @@ class Engine:
         """Types text on a keyboard that has each of its letters on a key of its own."""
         raise NotImplementedError
 
-    def enter(self):
+    def key(self, key, code=None, text=None, key_code=0, held=()):
+        """Presses and releases a key of the keyboard as the learner does, the modifier
+        keys held (names of MODIFIERS) down around it: key and code as the page reads them
+        (code defaults to key), the text that it types if any, and its Windows key code.
+        Only where the driver "can" "keys"."""
         raise NotImplementedError
+
+    def enter(self):
+        """The Enter key: a box's field or its focused button answers to it."""
+        raise NotImplementedError
+
+    def inputs_seen(self, releases, send):
+        """Calls send(), which sends input that releases that many buttons or keys, and
+        returns once the page has seen them all."""
+        before = self.evaluate(SEEN)
+        send()
+        wait_for(lambda: self.evaluate(SEEN) >= before + releases, "the page to take the input")
 
     def close(self):
         raise NotImplementedError

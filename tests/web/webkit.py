@@ -16,16 +16,10 @@ from browser import WAIT, BrowserCrashed, Engine, stop, wait_for
 
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 SCREEN = (1600, 1200)
-# How many releases of a button or a key the page has seen: X events reach the page a
-# while after they are sent (the first one over a second), so each action waits for its own.
-SEEN = """(() => {
-  if (!window.dimerelloInputSeen) {
-    window.dimerelloInputSeen = { count: 0 };
-    for (const kind of ["pointerup", "keyup"])
-      addEventListener(kind, () => window.dimerelloInputSeen.count++, true);
-  }
-  return window.dimerelloInputSeen.count;
-})()"""
+# The X keys for the keys that the page names otherwise, and for the modifier keys.
+KEYSYMS = {"Enter": "Return", "ContextMenu": "Menu", "ArrowDown": "Down", "ArrowUp": "Up",
+           "ArrowLeft": "Left", "ArrowRight": "Right", " ": "space",
+           "Shift": "shift", "Control": "ctrl", "Alt": "alt"}
 
 
 def free_port():
@@ -35,7 +29,7 @@ def free_port():
 
 
 class Browser(Engine):
-    can = frozenset({"service-worker"})
+    can = frozenset({"service-worker", "keys"})
 
     def __init__(self):
         self.home = tempfile.mkdtemp(prefix="dimerello-webkit-")
@@ -107,10 +101,9 @@ class Browser(Engine):
 
     def _input(self, releases, *arguments):
         """Sends X input that releases at least that many buttons or keys, and waits until
-        the page has seen them."""
-        before = self.evaluate(SEEN)
-        self._x(*arguments)
-        wait_for(lambda: self.evaluate(SEEN) >= before + releases, "the page to take the input")
+        the page has seen them: X events reach the page a while after they are sent (the
+        first one over a second)."""
+        self.inputs_seen(releases, lambda: self._x(*arguments))
 
     def close(self):
         try:
@@ -172,5 +165,10 @@ class Browser(Engine):
     def type(self, text):
         self._input(len(text), "type", "--delay", "20", text)
 
+    def key(self, key, code=None, text=None, key_code=0, held=()):
+        # The X screen's keyboard map makes the rest of the event.
+        chord = "+".join(KEYSYMS.get(name, name) for name in (*held, key))
+        self._input(1 + len(held), "key", chord)
+
     def enter(self):
-        self._input(1, "key", "Return")
+        self.key("Enter")
