@@ -1,13 +1,14 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Firefox ESR, headless, driven through WebDriver BiDi, which Firefox speaks itself: no
-geckodriver is needed."""
+geckodriver is needed. A key of its own (key()) comes from Firefox's own window, as a
+keyboard's does, for the menu key, which WebDriver has no name for."""
 import base64
 import json
 import pathlib
 import shutil
 import tempfile
 
-from browser import Channel, Engine, start, stop, wait_for
+from browser import MODIFIERS, Channel, Engine, start, stop, wait_for
 
 # A quiet profile: no first-run pages, no updates or reports over this machine's closed
 # network; touch events for the touch tests.
@@ -22,22 +23,44 @@ PREFERENCES = {
 
 KEYS = {"\n": "\uE007"}
 
+# A key pressed in Firefox's own window, which hands it to the page as it hands a keyboard's
+# (WebDriver's keys have no menu key). The keys go to the tab's page, which holds the
+# window's focus as a learner's page does, not to the address bar, where a tab opened on
+# nothing leaves it: a page without the focus presses no button for Enter.
+WINDOW_KEY = """(() => {
+  gBrowser.selectedBrowser.focus();
+  const keys = Cc["@mozilla.org/text-input-processor;1"]
+    .createInstance(Ci.nsITextInputProcessor);
+  if (!keys.beginInputTransactionForTests(window))
+    throw new Error("the window takes no keys");
+  const [pressed, held] = PRESSED;
+  for (const init of held)
+    keys.keydown(new KeyboardEvent("", init));
+  keys.keydown(new KeyboardEvent("", pressed));
+  keys.keyup(new KeyboardEvent("", pressed));
+  for (const init of held.reverse())
+    keys.keyup(new KeyboardEvent("", init));
+})()"""
+
 
 class Browser(Engine):
-    can = frozenset({"ratios", "touch", "new-document-script", "service-worker", "tabs"})
+    can = frozenset({"ratios", "touch", "new-document-script", "service-worker", "tabs", "keys"})
 
     def __init__(self):
         self.profile = tempfile.mkdtemp(prefix="dimerello-firefox-")
         pathlib.Path(self.profile, "user.js").write_text("".join(
             f"user_pref({json.dumps(name)}, {json.dumps(value)});\n"
             for name, value in PREFERENCES.items()))
+        # Its own window's scripts are reached too, for the keys (WINDOW_KEY).
         self.process, address = start(
             ["firefox-esr", "--headless", "--no-remote", "--profile", self.profile,
-             "--remote-debugging-port", "0", "about:blank"],
+             "--remote-debugging-port", "0", "--remote-allow-system-access", "about:blank"],
             r"WebDriver BiDi listening on (ws://\S+)")
         self.channel = Channel(address + "/session")
         self.call("session.new", capabilities={})
         self.context = self.call("browsingContext.getTree")["contexts"][0]["context"]
+        self.window = self.call("browsingContext.getTree",
+                                **{"moz:scope": "chrome"})["contexts"][0]["context"]
 
     def call(self, method, **params):
         """Sends a command and returns its result."""
@@ -123,5 +146,21 @@ class Browser(Engine):
         self.call("input.performActions", context=self.context,
                   actions=[{"type": "key", "id": "keyboard", "actions": actions}])
 
+    def key(self, key, code=None, text=None, key_code=0, held=()):
+        pressed = {"key": text or key, "code": code or key, "keyCode": key_code}
+        down = [{"key": name, "code": MODIFIERS[name][0], "keyCode": MODIFIERS[name][1]}
+                for name in held]
+        # The window's tab is the one driven, and the page takes the keys a while after
+        # the window has sent them.
+        self.call("browsingContext.activate", context=self.context)
+        self.inputs_seen(1 + len(held), lambda: self._in_window(
+            WINDOW_KEY.replace("PRESSED", json.dumps([pressed, down]))))
+
+    def _in_window(self, expression):
+        result = self.call("script.evaluate", target={"context": self.window},
+                           awaitPromise=True, expression=expression)
+        if result["type"] != "success":
+            raise RuntimeError(f"{expression}: {result['exceptionDetails']}")
+
     def enter(self):
-        self.type("\n")
+        self.key("Enter", key_code=13)
