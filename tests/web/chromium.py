@@ -6,13 +6,16 @@ import base64
 import shutil
 import tempfile
 
-from browser import Channel, Engine, start, stop, wait_for
+from browser import MODIFIERS, Channel, Engine, start, stop, wait_for
+
+# The bit of each modifier key in the protocol's key events.
+MODIFIER_BITS = {"Alt": 1, "Control": 2, "Shift": 8}
 
 
 class Browser(Engine):
     can = frozenset({"ratios", "phone", "touch", "touch-cancel", "input-method", "network",
                      "new-document-script", "accessibility-tree", "service-worker", "tabs",
-                     "storage-quota"})
+                     "storage-quota", "keys"})
 
     def __init__(self):
         self.profile = tempfile.mkdtemp(prefix="dimerello-chromium-")
@@ -108,11 +111,23 @@ class Browser(Engine):
         the system: the browser cancels the touch."""
         self._finger(x, y, hold, "touchCancel")
 
-    def key(self, key, code=None, text=None, key_code=0):
-        params = {"key": key, "code": code or key, "windowsVirtualKeyCode": key_code}
+    def key(self, key, code=None, text=None, key_code=0, held=()):
+        # The modifier keys go down first and come up last, each event saying which are down.
+        modifiers = 0
+        for name in held:
+            modifiers |= MODIFIER_BITS[name]
+            self.page("Input.dispatchKeyEvent", type="rawKeyDown", key=name,
+                      code=MODIFIERS[name][0], windowsVirtualKeyCode=MODIFIERS[name][1],
+                      modifiers=modifiers)
+        params = {"key": key, "code": code or key, "windowsVirtualKeyCode": key_code,
+                  "modifiers": modifiers}
         down = dict(params, type="keyDown", text=text) if text else dict(params, type="rawKeyDown")
         self.page("Input.dispatchKeyEvent", **down)
         self.page("Input.dispatchKeyEvent", type="keyUp", **params)
+        for name in reversed(held):
+            modifiers &= ~MODIFIER_BITS[name]
+            self.page("Input.dispatchKeyEvent", type="keyUp", key=name, code=MODIFIERS[name][0],
+                      windowsVirtualKeyCode=MODIFIERS[name][1], modifiers=modifiers)
 
     def type(self, text):
         for letter in text:
