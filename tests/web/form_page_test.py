@@ -173,7 +173,7 @@ class FormPage(unittest.TestCase):
                         if colour in desktop:
                             self.assertEqual(element[colour], desktop[colour], colour)
 
-    @unittest.skipUnless(hasattr(Browser, "key"), f"{ENGINE}'s driver has no keys")
+    @unittest.skipUnless("keys" in Browser.can, f"{ENGINE}'s driver cannot: keys")
     def test_tab_order_as_the_desktops(self):
         for window, credits in (("MainForm", False), ("Form1", True)):
             with self.subTest(window=window):
@@ -181,7 +181,12 @@ class FormPage(unittest.TestCase):
                 order = self.desktop[window]["tabOrder"]
                 names = {PAGE_IDS.get((window, name), name): name for name in order}
                 focused = 'document.activeElement.id || document.activeElement.localName'
-                visited = [self.browser.evaluate(focused)]
+
+                def on_first():
+                    now = self.browser.evaluate(focused)
+                    return now if names.get(now, now) == order[0] else None
+                # WebKitGTK gives the autofocus a while after the page has loaded.
+                visited = [wait_for(on_first, "the focus on the first tab stop")]
 
                 def moved():
                     now = self.browser.evaluate(focused)
