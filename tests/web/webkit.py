@@ -103,7 +103,13 @@ class Browser(Engine):
         """Sends X input that releases at least that many buttons or keys, and waits until
         the page has seen them: X events reach the page a while after they are sent (the
         first one over a second)."""
-        self.inputs_seen(releases, lambda: self._x(*arguments))
+        try:
+            self.inputs_seen(releases, lambda: self._x(*arguments))
+        except AssertionError:
+            # MiniBrowser's own menu, which a context menu that the page did not take opens,
+            # holds the keys and the pointer, whatever page comes next, until Esc closes it.
+            self._x("key", "Escape")
+            raise
 
     def close(self):
         try:
