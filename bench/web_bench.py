@@ -79,24 +79,15 @@ class Events(Channel):
         self.events = []
         super().__init__(address)
 
-    def _read(self):
-        while True:
-            try:
-                message = json.loads(self.socket.recv())
-            except Exception:
-                return
-            if message.get("id") is not None:
-                with self.lock:
-                    self.replies[message["id"]] = message
-                continue
-            if message["method"] == "Page.screencastFrame":
-                self.socket.send(json.dumps({
-                    "id": next(self.ids), "method": "Page.screencastFrameAck",
-                    "sessionId": message["sessionId"],
-                    "params": {"sessionId": message["params"]["sessionId"]}}))
-                message["received"] = time.monotonic()
-            with self.lock:
-                self.events.append(message)
+    def event(self, message):
+        if message["method"] == "Page.screencastFrame":
+            self.socket.send(json.dumps({
+                "id": next(self.ids), "method": "Page.screencastFrameAck",
+                "sessionId": message["sessionId"],
+                "params": {"sessionId": message["params"]["sessionId"]}}))
+            message["received"] = time.monotonic()
+        with self.lock:
+            self.events.append(message)
 
     def take(self):
         with self.lock:

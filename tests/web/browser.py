@@ -59,6 +59,18 @@ def wait_for(condition, what, timeout=WAIT):
         time.sleep(0.05)
 
 
+# What goes wrong in a page, kept where a test reads it (window.dimerelloFaults): an error, a
+# promise that nothing waited for, a breach of the page's Content-Security-Policy.
+WATCH_FAULTS = """(() => {
+  window.dimerelloFaults = [];
+  const keep = what => window.dimerelloFaults.push(what);
+  addEventListener("error", event => keep(`error: ${event.message}`));
+  addEventListener("unhandledrejection", event => keep(`rejected: ${event.reason}`));
+  document.addEventListener("securitypolicyviolation", event =>
+    keep(`policy: ${event.violatedDirective} ${event.blockedURI}`));
+})()"""
+
+
 class _Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
@@ -206,10 +218,15 @@ class Channel:
                 message = json.loads(self.socket.recv())
             except Exception:
                 return
-            # Events (console messages and the like) are not needed: only replies are kept.
             if message.get("id") is not None:
                 with self.lock:
                     self.replies[message["id"]] = message
+            else:
+                self.event(message)
+
+    def event(self, message):
+        """An event (a console message, a frame painted): the tests need none; a channel
+        that does keeps them."""
 
     def send(self, method, **fields):
         """Sends a command and returns the whole reply."""

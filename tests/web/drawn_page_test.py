@@ -14,7 +14,7 @@ import sys
 import unittest
 from xml.etree import ElementTree
 
-from browser import Server, wait_for
+from browser import WATCH_FAULTS as WATCH, Server, wait_for
 
 ENGINE = sys.argv[1]
 Browser = importlib.import_module(ENGINE).Browser
@@ -23,16 +23,6 @@ TERMS = ["Decina", "Unità", "1 Addendo", "2 Addendo", "Somma o totale"]
 LABELS = ["LabelCo", "LabelEv", "LabelEa", "LabelEs", "LabelFl"]
 # The exercise window's form, whose tab order the page's is.
 FORM = pathlib.Path(__file__).resolve().parents[2] / "src" / "MainUnit.ui"
-# What went wrong in the page, kept where the tests read it.
-WATCH = """(() => {
-  window.dimerelloFaults = [];
-  const keep = what => window.dimerelloFaults.push(what);
-  addEventListener("error", event => keep(`error: ${event.message}`));
-  addEventListener("unhandledrejection", event => keep(`rejected: ${event.reason}`));
-  document.addEventListener("securitypolicyviolation", event =>
-    keep(`policy: ${event.violatedDirective} ${event.blockedURI}`));
-  document.addEventListener("dimerello-failed", event => keep(`failed: ${event.detail}`));
-})()"""
 
 
 def needs(*abilities):

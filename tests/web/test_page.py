@@ -25,7 +25,7 @@ import tempfile
 import time
 import unittest
 
-from browser import BrowserCrashed, Server, wait_for
+from browser import WATCH_FAULTS as WATCH, BrowserCrashed, Server, wait_for
 import web_servers
 
 ENGINE = sys.argv[1]
@@ -157,16 +157,6 @@ class AgainAfterACrash(unittest.TestCase):
         return super().run(result)
 
 
-# What went wrong in the page, kept where the tests read it: an error, a promise that no one
-# waited for, a breach of the page's Content-Security-Policy, the page failing.
-WATCH = """(() => {
-  window.dimerelloFaults = [];
-  const keep = what => window.dimerelloFaults.push(what);
-  addEventListener("error", event => keep(`error: ${event.message}`));
-  addEventListener("unhandledrejection", event => keep(`rejected: ${event.reason}`));
-  document.addEventListener("securitypolicyviolation", event =>
-    keep(`policy: ${event.violatedDirective} ${event.blockedURI}`));
-})()"""
 
 
 class PageTest(AgainAfterACrash):
