@@ -15,6 +15,7 @@ Usage: assemble.py MADE OUT SOURCES ICONS LICENSE FONTS_LICENSE BROTLI GZIP [--o
 """
 import hashlib
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -45,10 +46,24 @@ def replace_once(text, old, new, where):
 shutil.rmtree(OUT, ignore_errors=True)
 os.makedirs(OUT)
 
-script = read(os.path.join(MADE, "page.js"))
+def without_comments(text, line, block):
+    """The text without its comments, which a browser only reads past and the kept page
+    would keep: lines that are a comment whole (the script's have no string or template
+    that such a line could be part of), and a style sheet's blocks; not the licence's."""
+    licence = rb"SPDX-License-Identifier"
+    if line:
+        text = re.sub(rb"(?m)^[ \t]*//(?!.*" + licence + rb").*\n", b"", text)
+    if block:
+        text = re.sub(rb"/\*(?:(?!\*/).)*?\*/\n?",
+                      lambda m: m[0] if licence in m[0] else b"", text, flags=re.S)
+    return text
+
+
+script = without_comments(read(os.path.join(MADE, "page.js")), line=True, block=False)
 if OTHER:
     script += b"// Another build of the same page.\n"
-style = read(os.path.join(MADE, "forms.css")) + read(os.path.join(MADE, "page.css"))
+style = without_comments(read(os.path.join(MADE, "forms.css")) +
+                         read(os.path.join(MADE, "page.css")), line=False, block=True)
 rules = read(os.path.join(MADE, "dimerello_rules.wasm"))
 program_id = hashlib.sha256(b"".join(hashlib.sha256(part).digest()
                                      for part in (script, style, rules))).hexdigest()[:16]
