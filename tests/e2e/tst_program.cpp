@@ -537,7 +537,7 @@ void TestProgram::windowStandsCentredWithATitleOnly()
 void TestProgram::noMeansMaximisesOrResizesTheWindow()
 {
     if (inputDisplay().isEmpty())
-        QSKIP("the title bars of the X11 managers are in the README's table");
+        QSKIP("the title bars of the X11 managers are in docs/developer.md's table");
     start();
     const QString allowed = run(u"xprop"_s, {u"-id"_s, m_main, u"_NET_WM_ALLOWED_ACTIONS"_s});
     QVERIFY2(allowed.contains(u"_NET_WM_ACTION_MOVE"_s), qPrintable(allowed));
