@@ -20,8 +20,8 @@ To make everything larger, use Windows&apos; display scaling (Settings, System, 
 or set the environment variable QT_SCALE_FACTOR, to 2 for twice the size.
 </source>
         <translation>Funzionano anche le opzioni di Qt, come -platform NOME, -style NOME.
-Per ingrandire tutto, usa la scala dello schermo di Windows (Impostazioni, Sistema,
-Schermo), o imposta la variabile d&apos;ambiente QT_SCALE_FACTOR: 2 raddoppia le misure.
+Per ingrandire tutto, usa l&apos;impostazione Scala di Windows (Impostazioni, Sistema, Schermo)
+o imposta la variabile d&apos;ambiente QT_SCALE_FACTOR: con 2 tutto è grande il doppio.
 </translation>
     </message>
     <message>
@@ -31,7 +31,7 @@ More in dimerello(1).
 </source>
         <translation>Funzionano anche le opzioni di Qt, come -platform NOME, -style NOME, -display SCHERMO.
 Per ingrandire tutto, indica un fattore di scala: QT_SCALE_FACTOR=2 dimerello
-Altro nel manuale: man dimerello
+Maggiori dettagli nel manuale: man dimerello
 </translation>
     </message>
     <message>
@@ -60,7 +60,7 @@ Opzioni:
     </message>
     <message>
         <source>%1: unexpected argument &apos;%2&apos;</source>
-        <translation>%1: argomento inatteso &apos;%2&apos;</translation>
+        <translation>%1: argomento non previsto &apos;%2&apos;</translation>
     </message>
     <message>
         <source>%1: option &apos;%2&apos; needs a value</source>
@@ -83,11 +83,11 @@ Opzioni:
     </message>
     <message>
         <source>, though it was started</source>
-        <translation>, benché sia stato avviato</translation>
+        <translation>, anche se è stato avviato</translation>
     </message>
     <message>
         <source>, and it would not start (%1)</source>
-        <translation>, e non si è avviato (%1)</translation>
+        <translation>, e l&apos;avvio non è riuscito (%1)</translation>
     </message>
     <message>
         <source>speech-dispatcher did not answer</source>
@@ -95,19 +95,19 @@ Opzioni:
     </message>
     <message>
         <source>speech-dispatcher&apos;s address is not usable (%1)</source>
-        <translation>l&apos;indirizzo di speech-dispatcher non è utilizzabile (%1)</translation>
+        <translation>l&apos;indirizzo di speech-dispatcher non è valido (%1)</translation>
     </message>
     <message>
         <source>speech-dispatcher could not be reached at %1 (%2)</source>
-        <translation>speech-dispatcher non è raggiungibile in %1 (%2)</translation>
+        <translation>speech-dispatcher non è raggiungibile all&apos;indirizzo %1 (%2)</translation>
     </message>
     <message>
         <source>speech-dispatcher&apos;s host %1 is not known (%2)</source>
-        <translation>il computer %1 di speech-dispatcher è sconosciuto (%2)</translation>
+        <translation>il computer %1 indicato per speech-dispatcher non è stato trovato (%2)</translation>
     </message>
     <message>
         <source>speech-dispatcher could not be reached at %1:%2 (%3)</source>
-        <translation>speech-dispatcher non è raggiungibile in %1:%2 (%3)</translation>
+        <translation>speech-dispatcher non è raggiungibile all&apos;indirizzo %1:%2 (%3)</translation>
     </message>
     <message>
         <source>exit status %1</source>
@@ -122,7 +122,7 @@ Opzioni:
     </message>
     <message>
         <source>Dimerello: %1, so the program is silent until speech-dispatcher answers (is it installed, with espeak-ng&apos;s voices?).</source>
-        <translation>Dimerello: %1, quindi il programma resta muto finché speech-dispatcher non risponde (è installato, con le voci di espeak-ng?).</translation>
+        <translation>Dimerello: %1, quindi il programma resta muto finché speech-dispatcher non risponde (è installato, insieme alle voci di espeak-ng?).</translation>
     </message>
     <message>
         <source>Dimerello: speech-dispatcher has no Italian voice, so the program stays silent rather than read Italian with another language&apos;s voice (espeak-ng has one).</source>
@@ -130,26 +130,26 @@ Opzioni:
     </message>
     <message>
         <source>Dimerello: Windows&apos; speech is missing (error 0x%1), so the program stays silent.</source>
-        <translation>Dimerello: la sintesi vocale di Windows manca (errore 0x%1), quindi il programma resta muto.</translation>
+        <translation>Dimerello: la sintesi vocale di Windows non è disponibile (errore 0x%1), quindi il programma resta muto.</translation>
     </message>
     <message>
         <source>Dimerello: Windows has no Italian voice, so the program stays silent rather than read Italian with another language&apos;s voice (Settings, Time and language, Speech adds one).</source>
-        <translation>Dimerello: Windows non ha una voce italiana, quindi il programma resta muto piuttosto che leggere l&apos;italiano con la voce di un&apos;altra lingua (se ne aggiunge una da Impostazioni, Data/ora e lingua, Voce).</translation>
+        <translation>Dimerello: Windows non ha una voce italiana, quindi il programma resta muto piuttosto che leggere l&apos;italiano con la voce di un&apos;altra lingua (la si può aggiungere da Impostazioni, Data/ora e lingua, Voce).</translation>
     </message>
     <message>
         <source>Dimerello: Windows&apos; speech could not take its Italian voice%1 (error 0x%2), so the program stays silent.</source>
-        <translation>Dimerello: la sintesi vocale di Windows non ha potuto usare la sua voce italiana%1 (errore 0x%2), quindi il programma resta muto.</translation>
+        <translation>Dimerello: la sintesi vocale di Windows non è riuscita a usare la voce italiana%1 (errore 0x%2), quindi il programma resta muto.</translation>
     </message>
     <message>
         <source>Dimerello: Windows&apos; speech did not speak (error 0x%1), so the program stays silent.</source>
-        <translation>Dimerello: la sintesi vocale di Windows non ha parlato (errore 0x%1), quindi il programma resta muto.</translation>
+        <translation>Dimerello: la sintesi vocale di Windows non è riuscita a leggere il testo (errore 0x%1), quindi il programma resta muto.</translation>
     </message>
 </context>
 <context>
     <name>WindowingSystem</name>
     <message>
         <source>Dimerello: there is no display to show the exercise on (neither DISPLAY nor WAYLAND_DISPLAY is set). Start it from the desktop, or name a display: dimerello -display :0</source>
-        <translation>Dimerello: non c&apos;è uno schermo su cui mostrare l&apos;esercizio (né DISPLAY né WAYLAND_DISPLAY sono impostate). Avvialo dal desktop, o indica uno schermo: dimerello -display :0</translation>
+        <translation>Dimerello: non c&apos;è uno schermo su cui mostrare l&apos;esercizio (le variabili DISPLAY e WAYLAND_DISPLAY non sono impostate). Avvialo dal desktop, o indica uno schermo: dimerello -display :0</translation>
     </message>
 </context>
 </TS>
