@@ -85,63 +85,66 @@ ENTRY = ["index.html.br", "index.html.gz", "index.html"]
 # What a newcomer is told, in Italian where the shell speaks it.
 ITALIAN = {
     "The web page cannot go in {site}: it is a file.":
-        "La pagina web non può andare in {site}: è un file.",
+        "La pagina web non può essere messa in {site}: è un file.",
     "The web page cannot go in {site}: it holds files that are not Dimerello's ({others}). "
     "Nothing was changed there; choose an empty folder or a new one.":
-        "La pagina web non può andare in {site}: contiene file che non sono di Dimerello "
-        "({others}). Lì non è stato cambiato nulla; scegli una cartella vuota o una nuova.",
+        "La pagina web non può essere messa in {site}: contiene file che non sono di "
+        "Dimerello ({others}). Nella cartella non è stato cambiato nulla; scegline una vuota "
+        "o una nuova.",
     "The web page cannot go in {site}: these files there are no longer as Dimerello wrote "
     "them (someone changed or replaced them): {files}. Nothing was changed there; move them "
     "out of the folder, or delete them, and build again.":
-        "La pagina web non può andare in {site}: questi file non sono più come li aveva "
-        "scritti Dimerello (qualcuno li ha modificati o sostituiti): {files}. Lì non è stato "
-        "cambiato nulla; spostali fuori dalla cartella, o cancellali, e ripeti la "
+        "La pagina web non può essere messa in {site}: questi file non sono più come li aveva "
+        "scritti Dimerello (qualcuno li ha modificati o sostituiti): {files}. Nella cartella "
+        "non è stato cambiato nulla; spostali in un'altra cartella o eliminali, poi ripeti la "
         "compilazione.",
     "The web page cannot go in {site}: {list} is not a list that Dimerello wrote ({why}). "
     "Nothing was changed there; if the page there is Dimerello's, delete {list} and build "
     "again.":
-        "La pagina web non può andare in {site}: {list} non è un elenco scritto da Dimerello "
-        "({why}). Lì non è stato cambiato nulla; se la pagina lì è di Dimerello, cancella "
-        "{list} e ripeti la compilazione.",
+        "La pagina web non può essere messa in {site}: {list} non è un elenco scritto da "
+        "Dimerello ({why}). Nella cartella non è stato cambiato nulla; se la pagina che vi si "
+        "trova è di Dimerello, elimina {list} e ripeti la compilazione.",
     "it is not a plain file": "non è un file normale",
     "it is larger than {limit} bytes": "è più grande di {limit} byte",
     "it is not UTF-8 text": "non è un testo in UTF-8",
     "it holds a NUL byte": "contiene un byte nullo",
     "The web page cannot go in {site}: this build may not read {files} there. Nothing was "
     "changed there; build as a user who may, or move them out of the folder.":
-        "La pagina web non può andare in {site}: questa compilazione non ha il permesso di "
-        "leggere {files}. Lì non è stato cambiato nulla; compila con un utente che lo abbia, "
-        "o sposta quei file fuori dalla cartella.",
+        "La pagina web non può essere messa in {site}: questa compilazione non ha il permesso "
+        "di leggere {files}. Nella cartella non è stato cambiato nulla; ripeti la compilazione "
+        "come un utente che abbia questo permesso, o sposta quei file in un'altra cartella.",
     "The web page cannot go in {site}: in this folder only a file's owner may replace or "
     "remove it, and these belong to another user: {files}. Nothing was changed there; build "
     "as that user, or have that user remove them.":
-        "La pagina web non può andare in {site}: in questa cartella solo il proprietario di un "
-        "file può sostituirlo o toglierlo, e questi appartengono a un altro utente: {files}. "
-        "Lì non è stato cambiato nulla; compila con quell'utente, o chiedigli di toglierli.",
+        "La pagina web non può essere messa in {site}: in questa cartella solo il proprietario "
+        "di un file può sostituirlo o toglierlo, e questi appartengono a un altro utente: "
+        "{files}. Nella cartella non è stato cambiato nulla; ripeti la compilazione come "
+        "quell'utente, o chiedigli di toglierli.",
     "The web page cannot go in {site}: this build may not write there. Nothing was changed "
     "there.":
-        "La pagina web non può andare in {site}: questa compilazione non ha il permesso di "
-        "scriverci. Lì non è stato cambiato nulla.",
+        "La pagina web non può essere messa in {site}: questa compilazione non ha il permesso "
+        "di scrivere nella cartella. Non è stato cambiato nulla.",
     "The web page cannot go in {site}: it is on a read-only filesystem. Nothing was changed "
     "there.":
-        "La pagina web non può andare in {site}: si trova su un file system in sola lettura. "
-        "Lì non è stato cambiato nulla.",
+        "La pagina web non può essere messa in {site}: si trova su un file system in sola "
+        "lettura. Nella cartella non è stato cambiato nulla.",
     "Another build is putting its page in {site}; this one waits until it has finished.":
         "Un'altra compilazione sta mettendo la sua pagina in {site}; questa aspetta che "
         "abbia finito.",
     "The web page could not be put in {site}{cause}. {what}":
         "Non è stato possibile mettere la pagina web in {site}{cause}. {what}",
-    "Nothing was changed there.": "Lì non è stato cambiato nulla.",
+    "Nothing was changed there.": "Nella cartella non è stato cambiato nulla.",
     "The page that was there is still there, as it was.":
-        "La pagina che c'era è ancora lì, com'era.",
+        "La pagina che c'era è ancora al suo posto, com'era.",
     "The folder, which this build had made, was removed.":
         "La cartella, che questa compilazione aveva creato, è stata eliminata.",
     "The files that it had begun to write are left there, under names that begin with "
     ".dimerello-part-; the next build removes them.":
-        "I file che aveva cominciato a scrivere sono rimasti lì, con nomi che cominciano con "
-        ".dimerello-part-; li toglierà la prossima compilazione.",
+        "I file che aveva cominciato a scrivere sono rimasti nella cartella, con nomi che "
+        "cominciano con .dimerello-part-; li eliminerà la prossima compilazione.",
     "The page there is whole; the next build finishes putting it in place.":
-        "La pagina lì è intera; la prossima compilazione finirà di metterla a posto.",
+        "La pagina nella cartella è completa; la prossima compilazione finirà di metterla al "
+        "suo posto.",
 }
 
 

@@ -169,7 +169,7 @@ grep -q "foto" <<<"$(publish "$page" "$work/www/Classe [A]" 2>&1 || true)" ||
 for language in "LANG=it_IT.UTF-8" "LANGUAGE=it:en LANG=en_GB.UTF-8"; do
     message=$(env -u LC_ALL -u LC_MESSAGES -u LANGUAGE $language /usr/bin/python3 \
         "$source/packaging/web/publish.py" "$page" "$work/www/Classe [A]" 2>&1 || true)
-    grep -q "non può andare in .*Classe \[A\].*non sono di Dimerello (compiti.pdf, foto, index.html)" \
+    grep -q "non può essere messa in .*Classe \[A\].*non sono di Dimerello (compiti.pdf, foto, index.html)" \
         <<<"$message" || fail "not told in Italian with $language: $message"
 done
 
