@@ -29,7 +29,7 @@ case "${1:-}" in
 esac
 if [ "$(id -u)" -ne 0 ]; then
     command -v sudo >/dev/null || { say "The release needs root (build roots): run it as root." \
-        "La versione da distribuire si prepara come root (ambienti di compilazione): eseguilo come root."; exit 1; }
+        "Per preparare la versione da distribuire servono i permessi di root (per gli ambienti di compilazione): esegui lo script come root."; exit 1; }
     exec sudo --preserve-env=DIMERELLO_AUTHOR_NAME,DIMERELLO_AUTHOR_FIRST_NAME,DIMERELLO_HOME_PAGE,DIMERELLO_EMAIL,DIMERELLO_DOWNLOAD,DIMERELLO_CACHE,SOURCE_DATE_EPOCH "$0" "$@"
 fi
 
@@ -44,7 +44,7 @@ if [ -z "$trial" ]; then
     for setting in "$home_page" "$email" "$download"; do
         case $setting in *dimerello.invalid*)
             say "The home page, e-mail and download addresses are placeholders (dimerello.invalid)." \
-                "Gli indirizzi della pagina, della posta e dello scaricamento sono segnaposto (dimerello.invalid)."
+                "Gli indirizzi del sito web, dell'e-mail e della pagina di download sono solo segnaposto (dimerello.invalid)."
             say "Set DIMERELLO_HOME_PAGE, DIMERELLO_EMAIL and DIMERELLO_DOWNLOAD, or make a trial: $0 --trial" \
                 "Imposta DIMERELLO_HOME_PAGE, DIMERELLO_EMAIL e DIMERELLO_DOWNLOAD, o fai una prova: $0 --trial"
             exit 1 ;;
@@ -54,7 +54,7 @@ fi
 # A release is of a commit: what is not committed would be in its files but not in its source.
 if [ -n "$(git -C "$top" -c safe.directory="$top" status --porcelain --untracked-files=no)" ]; then
     say "The clone has changes that are not committed: commit them first." \
-        "Nella copia ci sono modifiche non registrate: registrale prima con git commit."
+        "Nella copia locale ci sono modifiche non ancora salvate in un commit: esegui prima git commit."
     exit 1
 fi
 

@@ -10,7 +10,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     say "Dimerello is built, but there is no display to show its window on." \
         "Dimerello è pronto, ma non c'è uno schermo su cui mostrare la sua finestra."
     say "Start it from a desktop session, or give it a virtual screen:" \
-        "Avvialo da una sessione del desktop, o dagli uno schermo virtuale:"
+        "Avvialo da una sessione desktop, o usa uno schermo virtuale:"
     echo "    apt-get install xvfb && xvfb-run -a $top/scripts/run.sh" >&2
     exit 1
 fi
