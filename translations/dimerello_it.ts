@@ -5,11 +5,11 @@
     <name>BrowserVoice</name>
     <message>
         <source>Dimerello: this browser has no speech, so the program stays silent.</source>
-        <translation>Dimerello: questo browser non sa parlare, quindi il programma resta muto.</translation>
+        <translation>Dimerello: questo browser non ha la sintesi vocale, quindi il programma resta muto.</translation>
     </message>
     <message>
         <source>Dimerello: this browser has no Italian voice, and another language&apos;s would read the words wrong, so the program stays silent.</source>
-        <translation>Dimerello: questo browser non ha una voce italiana, e quella di un&apos;altra lingua leggerebbe male le parole, quindi il programma resta muto.</translation>
+        <translation>Dimerello: questo browser non ha una voce italiana, e con la voce di un&apos;altra lingua le parole verrebbero lette male, quindi il programma resta muto.</translation>
     </message>
 </context>
 <context>

@@ -359,8 +359,8 @@ class TeachersLanguage(PageCase):
     @needs("new-document-script")
     def test_console(self):
         for languages, said in [
-            (["it-IT", "en"], "Dimerello: questo browser non sa parlare, quindi il programma "
-                              "resta muto."),
+            (["it-IT", "en"], "Dimerello: questo browser non ha la sintesi vocale, "
+                              "quindi il programma resta muto."),
             (["de-DE", "en-GB"], "Dimerello: this browser has no speech, so the program "
                                  "stays silent."),
         ]:

@@ -771,10 +771,10 @@ class TeachersLanguage(PageTest):
     @needs("new-document-script")
     def test_console_in_the_browsers_language(self):
         for languages, told in [
-            (["it-IT", "it"], "Dimerello: questo browser non sa parlare, quindi il programma "
-                              "resta muto."),
-            (["de-DE", "it"], "Dimerello: questo browser non sa parlare, quindi il programma "
-                              "resta muto."),
+            (["it-IT", "it"], "Dimerello: questo browser non ha la sintesi vocale, "
+                              "quindi il programma resta muto."),
+            (["de-DE", "it"], "Dimerello: questo browser non ha la sintesi vocale, "
+                              "quindi il programma resta muto."),
             (["en-GB", "it"], "Dimerello: this browser has no speech, so the program stays "
                               "silent."),
             (["fr-FR"], "Dimerello: this browser has no speech, so the program stays silent."),
