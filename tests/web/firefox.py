@@ -5,7 +5,9 @@ keyboard's does, for the menu key, which WebDriver has no name for."""
 import base64
 import json
 import pathlib
+import re
 import shutil
+import subprocess
 import tempfile
 
 from browser import MODIFIERS, Channel, Engine, start, stop, wait_for
@@ -43,8 +45,22 @@ WINDOW_KEY = """(() => {
 })()"""
 
 
+def _major_version():
+    said = subprocess.run(["firefox-esr", "--version"], capture_output=True, text=True).stdout
+    found = re.search(r"(\d+)\.", said)
+    return int(found[1]) if found else 0
+
+
+# Firefox ESR 153 lets its own window be reached, which presses keys as a keyboard does;
+# ESR 140 (Debian 12's) gives its pages only, and WebDriver's own keys leave the page without
+# the focus, where Enter presses no button: there the keyboard's paths are left to the other
+# engines, and Enter answers a box as its default button does.
+WINDOW_REACHED = _major_version() >= 153
+
+
 class Browser(Engine):
-    can = frozenset({"ratios", "touch", "new-document-script", "service-worker", "tabs", "keys"})
+    can = frozenset({"ratios", "touch", "new-document-script", "service-worker", "tabs"}
+                    | ({"keys"} if WINDOW_REACHED else set()))
 
     def __init__(self):
         self.profile = tempfile.mkdtemp(prefix="dimerello-firefox-")
@@ -60,7 +76,8 @@ class Browser(Engine):
         self.call("session.new", capabilities={})
         self.context = self.call("browsingContext.getTree")["contexts"][0]["context"]
         self.window = self.call("browsingContext.getTree",
-                                **{"moz:scope": "chrome"})["contexts"][0]["context"]
+                                **{"moz:scope": "chrome"})["contexts"][0]["context"] \
+            if WINDOW_REACHED else None
 
     def call(self, method, **params):
         """Sends a command and returns its result."""
@@ -163,4 +180,17 @@ class Browser(Engine):
             raise RuntimeError(f"{expression}: {result['exceptionDetails']}")
 
     def enter(self):
-        self.key("Enter", key_code=13)
+        if WINDOW_REACHED:
+            self.key("Enter", key_code=13)
+            return
+        # What Enter does in a box: its field answers OK, its focused button is pressed;
+        # the box itself, before it hands the focus on, as its field or OK would.
+        self.evaluate("""(() => {
+          let focused = document.activeElement;
+          if (focused.matches("dialog"))
+            focused = focused.querySelector("input") || focused.querySelector("[value=ok]");
+          if (focused.matches("input") && focused.form)
+            focused.form.requestSubmit();
+          else
+            focused.click();
+        })()""")
