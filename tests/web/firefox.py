@@ -25,12 +25,14 @@ PREFERENCES = {
 
 KEYS = {"\n": "\uE007"}
 
+# The window's focus given to the tab's page, as a learner's page holds it, not to the
+# address bar, where a tab opened on nothing leaves it: a page without the focus presses no
+# button for Enter. The page learns it has the focus a while later, from another process.
+WINDOW_FOCUS = "gBrowser.selectedBrowser.focus()"
+
 # A key pressed in Firefox's own window, which hands it to the page as it hands a keyboard's
-# (WebDriver's keys have no menu key). The keys go to the tab's page, which holds the
-# window's focus as a learner's page does, not to the address bar, where a tab opened on
-# nothing leaves it: a page without the focus presses no button for Enter.
+# (WebDriver's keys have no menu key).
 WINDOW_KEY = """(() => {
-  gBrowser.selectedBrowser.focus();
   const keys = Cc["@mozilla.org/text-input-processor;1"]
     .createInstance(Ci.nsITextInputProcessor);
   if (!keys.beginInputTransactionForTests(window))
@@ -168,8 +170,11 @@ class Browser(Engine):
         down = [{"key": name, "code": MODIFIERS[name][0], "keyCode": MODIFIERS[name][1]}
                 for name in held]
         # The window's tab is the one driven, and the page takes the keys a while after
-        # the window has sent them.
+        # the window has sent them; a key sent before the page has the focus goes to the
+        # window.
         self.call("browsingContext.activate", context=self.context)
+        self._in_window(WINDOW_FOCUS)
+        wait_for(lambda: self.evaluate("document.hasFocus()"), "the page to have the focus")
         self.inputs_seen(1 + len(held), lambda: self._in_window(
             WINDOW_KEY.replace("PRESSED", json.dumps([pressed, down]))))
 
