@@ -205,6 +205,24 @@ class PageTest(AgainAfterACrash):
     def shot(self, name):
         return self.browser.screenshot(ARTEFACTS / f"{type(self).__name__}-{name}.png")
 
+    def voice_note(self):
+        """The note below the window that tells the teacher why the voice is silent: its
+        text, or None while it is hidden."""
+        return self.browser.evaluate(
+            "(note => note.hidden ? null : note.textContent)(document.getElementById('voice-note'))")
+
+    def assert_note_in_sight(self):
+        """The note on the screen, whole, below the window and clear of it."""
+        note, frame, page = self.browser.evaluate("""[
+          document.getElementById('voice-note'), document.getElementById('MainForm'),
+        ].map(e => (b => [b.x, b.y, b.width, b.height])(e.getBoundingClientRect()))
+         .concat([[visualViewport.width, visualViewport.height]])""")
+        self.assertGreater(note[2] * note[3], 0)
+        self.assertGreaterEqual(note[1], frame[1] + frame[3])
+        self.assertGreaterEqual(note[0], 0)
+        self.assertLessEqual(note[0] + note[2], page[0])
+        self.assertLessEqual(note[1] + note[3], page[1])
+
     def windows(self):
         """The windows shown; none while the page is being replaced (as right after it is
         opened, where WebKitGTK's driver was seen to fail to read a script's result)."""
@@ -733,6 +751,8 @@ class Voice(PageTest):
         log = pathlib.Path(self.speech_folder, "log", "speech-dispatcher.log")
         wait_for(lambda: "hai dato 5 risposte esatte su 5" in log.read_text(errors="replace"),
                  "the report at the speech service")
+        # Nothing for the teacher to mend.
+        self.assertIsNone(self.voice_note())
 
     def test_silent_without_voce(self):
         self.browser.open(self.server.url)
@@ -740,6 +760,16 @@ class Voice(PageTest):
         self.wait_for_italian_voice()
         self.answer("Decina", "Decina", "Esatto")
         self.assertEqual(self.said(), [])
+
+
+# Why ?voce stays silent where the browser has no Italian voice, in English and in Italian:
+# the tests' browsers are in one or the other.
+NO_ITALIAN_VOICE = {
+    "Dimerello: this browser has no Italian voice, and another language's would read the "
+    "words wrong, so the program stays silent.",
+    "Dimerello: questo browser non ha una voce italiana, e con la voce di un'altra lingua "
+    "le parole verrebbero lette male, quindi il programma resta muto.",
+}
 
 
 class VoiceWithoutItalian(PageTest):
@@ -754,9 +784,44 @@ class VoiceWithoutItalian(PageTest):
             self.skipTest(f"{ENGINE} has an Italian voice here")
         # Listened to from before the first touch, which is when a page may first speak.
         self.browser.evaluate(f"(() => {{ {SPEECH_SPY}; return true; }})()")
+        self.assertIsNone(self.voice_note())
         self.browser.click(*self.at(BUTTONS["Nuovo"]))
         self.answer("Decina", "Decina", "Esatto")
         self.assertEqual(self.browser.evaluate("window.dimerelloSaid"), [])
+        # The teacher, who has no console on a tablet, reads why below the window.
+        self.assertIn(wait_for(self.voice_note, "the note on the voice"), NO_ITALIAN_VOICE)
+        self.assert_note_in_sight()
+        self.shot("note")
+
+
+@needs("new-document-script")
+class VoiceWithNoVoices(PageTest):
+    """?voce in a browser that lists no voice at all, as a Linux desktop's Chromium does
+    without a speech service: a while after the first tap, the teacher is told."""
+    query = "?voce"
+
+    def setUp(self):
+        self.script = self.browser.add_script_on_new_document(
+            "if (window.speechSynthesis) speechSynthesis.getVoices = () => [];")
+        super().setUp()
+
+    def tearDown(self):
+        self.browser.remove_script_on_new_document(self.script)
+        super().tearDown()
+
+    def test_told(self):
+        self.browser.click(*self.at(BUTTONS["Nuovo"]))
+        self.assertIn(wait_for(self.voice_note, "the note on the voice"), NO_ITALIAN_VOICE)
+        self.assert_note_in_sight()
+        # The window has not moved under the finger.
+        self.assertEqual(self.window("Dimerello")["frame"], self.exercise["frame"])
+        self.shot("note")
+
+
+@needs("phone")
+class VoiceWithNoVoicesOnAPhone(VoiceWithNoVoices):
+    """A phone's screen, reduced to show the whole window, shows the note whole below it."""
+    width, height, ratio, mobile = 390, 844, 3, True
 
 
 class TeachersLanguage(PageTest):
@@ -794,6 +859,8 @@ class TeachersLanguage(PageTest):
                     ours = 'window.dimerelloWarned.filter(t => t.startsWith("Dimerello"))'
                     wait_for(lambda: self.browser.evaluate(ours), "the reason on the console")
                     self.assertEqual(self.browser.evaluate(ours), [told])
+                    # And below the window, for a tablet's teacher.
+                    self.assertEqual(self.voice_note(), told)
                     # The exercise itself stays Italian.
                     wait_for(lambda: any(t["text"].startswith("Per iniziare clicca su")
                                          for t in self.window("Dimerello")["texts"]),

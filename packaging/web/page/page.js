@@ -44,8 +44,14 @@
   const voice = (() => {
     const wanted = new URLSearchParams(location.search).has("voce");
     const speech = globalThis.speechSynthesis;
-    let told = false, waiting = null, chosen, touched = false;
-    const tell = why => { if (!told) console.warn(why); told = true; };
+    let told = false, waiting = null, chosen, touched = false, listAwaited = null;
+    const tell = why => {
+      if (told)
+        return;
+      told = true;
+      console.warn(why);
+      showVoiceNote(why);
+    };
     // Looked for again only when the browser's list changes: a desktop may list thousands.
     const italian = () => {
       if (chosen !== undefined)
@@ -68,8 +74,16 @@
       if (!found) {
         if (chosen === null)
           tell(texts.noItalian);
+        // A browser that lists no voice at all may still be loading them, or have none (a
+        // Linux desktop's without a speech service): after a while it is taken to have none.
+        else if (listAwaited === null)
+          listAwaited = setTimeout(() => {
+            if (chosen === undefined && speech.getVoices().length === 0)
+              tell(texts.noItalian);
+          }, 5000);
         return;
       }
+      showVoiceNote(null);
       const utterance = new SpeechSynthesisUtterance(waiting);
       waiting = null;
       utterance.lang = found.lang;
@@ -101,8 +115,8 @@
       },
     };
   })();
-  // Why the page stays silent, told once on the browser's console in the teacher's
-  // language: the browser's, where translations/ has it, else English.
+  // Why the page stays silent, told once, on the browser's console and below the window, in
+  // the teacher's language: the browser's, where translations/ has it, else English.
   const texts = {
     noSpeech: qsTranslate("BrowserVoice",
       "Dimerello: this browser has no speech, so the program stays silent."),
@@ -110,6 +124,19 @@
       "Dimerello: this browser has no Italian voice, and another language's would read " +
       "the words wrong, so the program stays silent."),
   };
+
+  // Said below the window as well, for a teacher who has no console to look at (a tablet's);
+  // gone once a voice speaks after all.
+  const voiceNote = byId("voice-note");
+  const noteGap = 8;
+  function showVoiceNote(why) {
+    if (voiceNote.hidden === (why === null))
+      return;
+    voiceNote.textContent = why ?? "";
+    voiceNote.hidden = why === null;
+    fitViewport();
+    placeWindow();
+  }
 
   // --- Boxes that wait: the input box and the message box ---
   // A box is heard through the focus, which it takes itself as it opens: a screen reader
@@ -481,7 +508,9 @@
   // desktop's at 96 dpi.
   const fitViewport = () => {
     const frame = byId("MainForm").getBoundingClientRect();
-    const needed = { width: frame.width + 16, height: frame.height + 16 };
+    // And the teacher's note below it, where it shows: the window stays in the middle.
+    const note = voiceNote.hidden ? 0 : voiceNote.getBoundingClientRect().height + noteGap;
+    const needed = { width: frame.width + 16, height: frame.height + 16 + 2 * note };
     let width = screen.width, height = screen.height;
     const landscape = matchMedia("(orientation: landscape)").matches;
     if ((width > height) !== landscape)
@@ -515,6 +544,7 @@
     };
     mainForm.style.left = `${whole(x + scrollX)}px`;
     mainForm.style.top = `${whole(y + scrollY)}px`;
+    voiceNote.style.top = `${mainForm.getBoundingClientRect().bottom + scrollY + noteGap}px`;
   };
   placeWindow();
   addEventListener("resize", placeWindow);
