@@ -41,9 +41,11 @@ recommends=$(dpkg-deb -f "$deb" Recommends)
 for package in qt6-wayland speech-dispatcher speech-dispatcher-espeak-ng; do
     case ", $recommends, " in *", $package, "*) ;; *) echo "$package not recommended"; exit 1 ;; esac
 done
-# The desktop menu's second entry reads the exercise aloud.
+# The desktop menu's other entries read the exercise aloud, and show it larger.
 grep -qx 'Exec=dimerello --voce' "$work/root/usr/share/applications/$app_id.desktop" ||
     { echo "no desktop action for the voice"; exit 1; }
+grep -qx 'Exec=dimerello --grande' "$work/root/usr/share/applications/$app_id.desktop" ||
+    { echo "no desktop action for the larger window"; exit 1; }
 
 # Debian's own judgement: no error and no warning. Each line names its tag.
 if ! lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.txt" 2>&1; then

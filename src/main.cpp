@@ -5,6 +5,7 @@
 #include "platform/terminal/CommandLine.h"
 #include "platform/terminal/ReplyOutput.h"
 #include "platform/voice/Voice.h"
+#include "platform/windows/LargerWindow.h"
 #include "platform/windows/WindowingSystem.h"
 
 #include <cstdio>
@@ -27,6 +28,8 @@ int main(int argc, char *argv[])
         tellOnTerminal(WindowingSystem::noDisplay());
         return 1;
     }
+    if (reply.larger)
+        LargerWindow::ask();
     if (reply.voice)
         Voice::turnOn();
     Application application(argc, argv);

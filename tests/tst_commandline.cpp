@@ -28,46 +28,59 @@ void TestCommandLine::read_data()
     QTest::addColumn<Action>("action");
     QTest::addColumn<QString>("firstLine");
     QTest::addColumn<bool>("voice");
+    QTest::addColumn<bool>("larger");
 
-    const QString usage = u"Usage: dimerello [--voce] [--help] [--version] [Qt options]"_s;
+    const QString usage =
+        u"Usage: dimerello [--voce] [--grande] [--help] [--version] [Qt options]"_s;
     const QString version = u"dimerello " DIMERELLO_VERSION ""_s;
-    QTest::newRow("nothing: the exercise") << QStringList() << Action::Run << QString() << false;
+    QTest::newRow("nothing: the exercise")
+        << QStringList() << Action::Run << QString() << false << false;
     QTest::newRow("--voce: the exercise read aloud")
-        << QStringList {u"--voce"_s} << Action::Run << QString() << true;
+        << QStringList {u"--voce"_s} << Action::Run << QString() << true << false;
     QTest::newRow("--voce among Qt's options")
         << QStringList {u"-style"_s, u"fusion"_s, u"--voce"_s, u"-reverse"_s} << Action::Run
-        << QString() << true;
-    QTest::newRow("--voce takes no value") << QStringList {u"--voce=no"_s} << Action::Refuse
-                                           << u"dimerello: unknown option '--voce=no'"_s << false;
-    QTest::newRow("--help") << QStringList {u"--help"_s} << Action::Answer << usage << false;
-    QTest::newRow("-h") << QStringList {u"-h"_s} << Action::Answer << usage << false;
-    QTest::newRow("--version") << QStringList {u"--version"_s} << Action::Answer << version
+        << QString() << true << false;
+    QTest::newRow("--voce takes no value")
+        << QStringList {u"--voce=no"_s} << Action::Refuse
+        << u"dimerello: unknown option '--voce=no'"_s << false << false;
+    QTest::newRow("--grande: the windows larger")
+        << QStringList {u"--grande"_s} << Action::Run << QString() << false << true;
+    QTest::newRow("--grande with --voce and Qt's options")
+        << QStringList {u"--voce"_s, u"-style"_s, u"fusion"_s, u"--grande"_s} << Action::Run
+        << QString() << true << true;
+    QTest::newRow("--grande takes no value")
+        << QStringList {u"--grande=2"_s} << Action::Refuse
+        << u"dimerello: unknown option '--grande=2'"_s << false << false;
+    QTest::newRow("--help") << QStringList {u"--help"_s} << Action::Answer << usage << false
+                            << false;
+    QTest::newRow("-h") << QStringList {u"-h"_s} << Action::Answer << usage << false << false;
+    QTest::newRow("--version") << QStringList {u"--version"_s} << Action::Answer << version << false
                                << false;
-    QTest::newRow("-v") << QStringList {u"-v"_s} << Action::Answer << version << false;
-    QTest::newRow("Qt's -platform with its value")
-        << QStringList {u"-platform"_s, u"offscreen"_s} << Action::Run << QString() << false;
+    QTest::newRow("-v") << QStringList {u"-v"_s} << Action::Answer << version << false << false;
+    QTest::newRow("Qt's -platform with its value") << QStringList {u"-platform"_s, u"offscreen"_s}
+                                                   << Action::Run << QString() << false << false;
     QTest::newRow("Qt's --style with its value")
-        << QStringList {u"--style"_s, u"fusion"_s} << Action::Run << QString() << false;
+        << QStringList {u"--style"_s, u"fusion"_s} << Action::Run << QString() << false << false;
     QTest::newRow("Qt's -style=fusion")
-        << QStringList {u"-style=fusion"_s} << Action::Run << QString() << false;
-    QTest::newRow("Qt's -reverse, then --version")
-        << QStringList {u"-reverse"_s, u"--version"_s} << Action::Answer << version << false;
+        << QStringList {u"-style=fusion"_s} << Action::Run << QString() << false << false;
+    QTest::newRow("Qt's -reverse, then --version") << QStringList {u"-reverse"_s, u"--version"_s}
+                                                   << Action::Answer << version << false << false;
     QTest::newRow("a value that looks like an option is still a value")
-        << QStringList {u"-display"_s, u"--help"_s} << Action::Run << QString() << false;
+        << QStringList {u"-display"_s, u"--help"_s} << Action::Run << QString() << false << false;
     QTest::newRow("unknown option") << QStringList {u"--colour"_s} << Action::Refuse
-                                    << u"dimerello: unknown option '--colour'"_s << false;
+                                    << u"dimerello: unknown option '--colour'"_s << false << false;
     QTest::newRow("unknown option before --help")
         << QStringList {u"-x"_s, u"--help"_s} << Action::Refuse
-        << u"dimerello: unknown option '-x'"_s << false;
+        << u"dimerello: unknown option '-x'"_s << false << false;
     QTest::newRow("Qt's flag given a value")
         << QStringList {u"-reverse=yes"_s} << Action::Refuse
-        << u"dimerello: unknown option '-reverse=yes'"_s << false;
+        << u"dimerello: unknown option '-reverse=yes'"_s << false << false;
     QTest::newRow("-platform without its value")
         << QStringList {u"-platform"_s} << Action::Refuse
-        << u"dimerello: option '-platform' needs a value"_s << false;
+        << u"dimerello: option '-platform' needs a value"_s << false << false;
     QTest::newRow("a file: the program opens none")
         << QStringList {u"compiti.txt"_s} << Action::Refuse
-        << u"dimerello: unexpected argument 'compiti.txt'"_s << false;
+        << u"dimerello: unexpected argument 'compiti.txt'"_s << false << false;
 }
 
 void TestCommandLine::read()
@@ -76,9 +89,11 @@ void TestCommandLine::read()
     QFETCH(Action, action);
     QFETCH(QString, firstLine);
     QFETCH(bool, voice);
+    QFETCH(bool, larger);
     const CommandLine::Reply reply = CommandLine::read(QStringList {u"dimerello"_s} + arguments);
     QCOMPARE(reply.action, action);
     QCOMPARE(reply.voice, voice);
+    QCOMPARE(reply.larger, larger);
     QCOMPARE(reply.text.section(u'\n', 0, 0), firstLine);
     if (action == Action::Refuse)
         QVERIFY(reply.text.contains(u"\nUsage: dimerello"_s));

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/windows/LargerWindow.h"
 #include "platform/windows/WindowingSystem.h"
 
 #include <QTest>
@@ -11,6 +12,8 @@ class TestWindowingSystem : public QObject
 private Q_SLOTS:
     void platformForTheSession_data();
     void platformForTheSession();
+    void largerOverTheScaleSetAlready_data();
+    void largerOverTheScaleSetAlready();
 };
 
 void TestWindowingSystem::platformForTheSession_data()
@@ -61,6 +64,29 @@ void TestWindowingSystem::platformForTheSession()
     session.currentDesktop = desktop;
     session.hasX11Display = x11Display;
     QCOMPARE(WindowingSystem::preferred(session), expected);
+}
+
+void TestWindowingSystem::largerOverTheScaleSetAlready_data()
+{
+    // QT_SCALE_FACTOR as the technician may have set it, and as --grande sets it: never
+    // smaller than one and a half times the windows' own size.
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("not set") << QByteArray() << QByteArray("1.5");
+    QTest::newRow("twice as large already") << QByteArray("2") << QByteArray("3");
+    QTest::newRow("a fraction") << QByteArray("1.25") << QByteArray("1.875");
+    QTest::newRow("blanks round it") << QByteArray(" 2 ") << QByteArray("3");
+    QTest::newRow("a comma, which Qt cannot read") << QByteArray("1,5") << QByteArray("1.5");
+    QTest::newRow("not a number") << QByteArray("grande") << QByteArray("1.5");
+    QTest::newRow("zero") << QByteArray("0") << QByteArray("1.5");
+    QTest::newRow("below zero") << QByteArray("-2") << QByteArray("1.5");
+}
+
+void TestWindowingSystem::largerOverTheScaleSetAlready()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(LargerWindow::scaleFactor(before), expected);
 }
 
 QTEST_APPLESS_MAIN(TestWindowingSystem)

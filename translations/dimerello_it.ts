@@ -35,24 +35,28 @@ Maggiori dettagli nel manuale: man dimerello
 </translation>
     </message>
     <message>
-        <source>Usage: %1 [--voce] [--help] [--version] [Qt options]
+        <source>Usage: %1 [--voce] [--grande] [--help] [--version] [Qt options]
 Dimerello: name the parts of a column addition (17 + 10 = 27).
 A small exercise for primary-school children, in Italian.
 
 Options:
       --voce      read the exercise aloud in Italian, with the system&apos;s voice,
                   for children who cannot read yet
+      --grande    the windows one and a half times as large, for an interactive
+                  whiteboard or a projector
   -h, --help      show this help and exit
   -v, --version   show the version and exit
 
 </source>
-        <translation>Uso: %1 [--voce] [--help] [--version] [opzioni di Qt]
+        <translation>Uso: %1 [--voce] [--grande] [--help] [--version] [opzioni di Qt]
 Dimerello: dai un nome alle parti di un&apos;addizione in colonna (17 + 10 = 27).
 Un piccolo esercizio in italiano per i bambini della scuola primaria.
 
 Opzioni:
       --voce      legge l&apos;esercizio ad alta voce in italiano, con la voce del
                   sistema, per i bambini che non sanno ancora leggere
+      --grande    le finestre una volta e mezza più grandi, per la lavagna
+                  interattiva o il proiettore
   -h, --help      mostra questo aiuto ed esce
   -v, --version   mostra la versione ed esce
 

@@ -219,7 +219,8 @@ private Q_SLOTS:
     void aboutWindowOpensBeside();
     void informazioniBringsBackAMinimisedAboutWindow();
     void chiudiEndsTheProgram();
-    void doubleDensityDoublesEverything();
+    void largerScalesEverything_data();
+    void largerScalesEverything();
     void voiceSpeaksAsTheWindowShows_data();
     void voiceSpeaksAsTheWindowShows();
     void voiceCarriesOnWhenTheServiceRestarts();
@@ -268,7 +269,8 @@ private:
     QStringList m_offCentre;
     QString m_main;
     int m_messages = 0;
-    int m_scale = 1;
+    // Device pixels to the window's logical pixel.
+    qreal m_scale = 1;
     QByteArray m_programErrors;
     std::unique_ptr<SpeechService> m_speech;
     qsizetype m_heard = 0;
@@ -341,7 +343,8 @@ void TestProgram::start(const QStringList &environment, const QStringList &argum
     m_main = waitForNewWindow(u"Dimerello"_s);
     QVERIFY(!m_main.isEmpty());
     // The first frame is painted once the window background beside the heading is yellow.
-    m_scale = desktopScale() * (environment.contains(u"QT_SCALE_FACTOR=2"_s) ? 2 : 1);
+    m_scale = desktopScale() * (environment.contains(u"QT_SCALE_FACTOR=2"_s) ? 2 : 1)
+        * (arguments.contains(u"--grande"_s) ? 1.5 : 1);
     QVERIFY(QTest::qWaitFor(
         [&] {
             return screenshot(m_main, u"first-frame"_s).pixelColor(QPoint(460, 60) * m_scale)
@@ -671,18 +674,38 @@ void TestProgram::chiudiEndsTheProgram()
     QCOMPARE(m_program.exitCode(), 0);
 }
 
-void TestProgram::doubleDensityDoublesEverything()
+void TestProgram::largerScalesEverything_data()
 {
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("QT_SCALE_FACTOR=2") << QStringList {u"QT_SCALE_FACTOR=2"_s} << QStringList();
+    // The whiteboard's entry in the desktop's menu.
+    QTest::newRow("--grande") << QStringList() << QStringList {u"--grande"_s};
+}
+
+void TestProgram::largerScalesEverything()
+{
+    QFETCH(QStringList, environment);
+    QFETCH(QStringList, arguments);
     if (!inputDisplay().isEmpty())
         QSKIP("the desktop's own scale is what the runs inside a compositor test");
-    start({u"QT_SCALE_FACTOR=2"_s});
-    const int s = m_scale;
-    QCOMPARE(clientGeometry(m_main).size(), QSize(607, 393) * s);
-    const QImage seen = screenshot(m_main, u"exercise-window-2x"_s);
-    QCOMPARE(seen.size(), QSize(607, 393) * s);
-    QCOMPARE(seen.pixelColor(s * 8, s * 152), QColor(0, 84, 227));
-    QCOMPARE(seen.pixelColor(s * 8 - 1, s * 152), QColor(255, 255, 0));
-    QCOMPARE(seen.pixelColor(s * 220, s * 15), QColor(128, 0, 128));
+    start(environment, arguments);
+    const qreal s = m_scale;
+    QVERIFY(s > 1);
+    // At a fractional scale, an odd number of device pixels rounds either way.
+    const QSize size = clientGeometry(m_main).size();
+    QVERIFY2(qAbs(size.width() - 607 * s) <= 0.5 && qAbs(size.height() - 393 * s) <= 0.5,
+             qPrintable(u"%1 x %2 at %3"_s.arg(size.width()).arg(size.height()).arg(s)));
+    const QImage seen = screenshot(m_main, u"exercise-window-%1x"_s.arg(s));
+    QCOMPARE(seen.size(), size);
+    // The first label's blue begins where it belongs, to the device pixel.
+    QCOMPARE(seen.pixelColor(int(s * 8), int(s * 152)), QColor(0, 84, 227));
+    QCOMPARE(seen.pixelColor(int(s * 8) - 1, int(s * 152)), QColor(255, 255, 0));
+    QCOMPARE(seen.pixelColor(int(s * 220), int(s * 15)), QColor(128, 0, 128));
+    // And a click lands where the learner sees the label.
+    clickAt(QPoint(50, 158));
+    const QString box = waitForNewWindow(u"Rifletti"_s);
+    QVERIFY(!box.isEmpty());
 }
 
 void TestProgram::startSpeechService(SpeechService::Voices voices)

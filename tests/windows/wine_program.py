@@ -462,6 +462,24 @@ class ExerciseAt150(ProgramTest):
         self.assertTrue(self.label_has_text(8, 152, 89, 13, "after-right-answer-150"))
 
 
+class ExerciseLarger(ProgramTest):
+    """--grande, the Start menu's "Dimerello grande" for a whiteboard: one and a half times
+    the size at Windows' 100 %, drawn at that density, and the clicks land."""
+    arguments = ("--grande",)
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.scale = 1.5
+
+    def test_window(self):
+        self.assert_exercise_window()
+        self.desktop.screenshot("exercise-grande", self.main.outer)
+        self.answer(50, 158, "decina")
+        self.assertEqual(self.message(), "Esatto")
+        self.assertTrue(self.label_has_text(8, 152, 89, 13, "after-right-answer-grande"))
+
+
 class VoiceUnderWine(ProgramTest):
     """--voce with Wine's speech (SAPI): Debian 12's Wine 8 finds a voice but can neither
     take it nor speak ("not implemented"); Debian 13's Wine 10 has no Italian one. Either
@@ -582,8 +600,8 @@ class ProgramFile(unittest.TestCase):
     def test_help_in_the_display_language(self):
         """--help in Windows' display language, which Wine takes from the locale it is
         started in, where the program has it (Italian); English elsewhere."""
-        italian = "Uso: dimerello [--voce] [--help] [--version] [opzioni di Qt]"
-        english = "Usage: dimerello [--voce] [--help] [--version] [Qt options]"
+        italian = "Uso: dimerello [--voce] [--grande] [--help] [--version] [opzioni di Qt]"
+        english = "Usage: dimerello [--voce] [--grande] [--help] [--version] [Qt options]"
         for locale, first in [("it_IT.UTF-8", italian), ("en_GB.UTF-8", english),
                               ("de_DE.UTF-8", english)]:
             with self.subTest(locale):
@@ -626,7 +644,7 @@ class Installer(unittest.TestCase):
         run("wine", "msiexec", "/i", str(MSI), "/qn")
         program = self.drive_c / "Program Files" / "Dimerello" / "dimerello.exe"
         self.assertTrue(program.is_file(), self.installed_files())
-        for name in ("Dimerello.lnk", "Dimerello con la voce.lnk"):
+        for name in ("Dimerello.lnk", "Dimerello con la voce.lnk", "Dimerello grande.lnk"):
             self.assertTrue([p for p in self.installed_files() if p.endswith(name)],
                             self.installed_files())
         uninstall = run("wine", "reg", "query",
@@ -638,12 +656,15 @@ class Installer(unittest.TestCase):
         # installer does not show, as the package gives it to Windows' installer.
         self.assertIn("ARPPRODUCTICON\tdimerello.ico", msi_table("Property"))
         self.assertIn("dimerello.ico", msi_table("Icon"))
-        # Two entries in the Start menu: the exercise, and the exercise read aloud.
+        # Three entries in the Start menu: the exercise, the exercise read aloud, and the
+        # exercise larger, for a whiteboard.
         shortcuts = {row.split("\t")[2]: row.split("\t") for row in
                      msi_table("Shortcut").splitlines() if row.startswith("StartMenu")}
-        self.assertEqual(sorted(shortcuts), ["Dimerello", "Dimerello con la voce"])
+        self.assertEqual(sorted(shortcuts),
+                         ["Dimerello", "Dimerello con la voce", "Dimerello grande"])
         self.assertEqual(shortcuts["Dimerello"][5], "")
         self.assertEqual(shortcuts["Dimerello con la voce"][5], "--voce")
+        self.assertEqual(shortcuts["Dimerello grande"][5], "--grande")
         for row in shortcuts.values():
             self.assertEqual(row[8], "dimerello.ico")
 

@@ -57,13 +57,15 @@ More in dimerello(1).
 QString usage(const QString &program)
 {
     return Language::translate("CommandLine",
-                               R"(Usage: %1 [--voce] [--help] [--version] [Qt options]
+                               R"(Usage: %1 [--voce] [--grande] [--help] [--version] [Qt options]
 Dimerello: name the parts of a column addition (17 + 10 = 27).
 A small exercise for primary-school children, in Italian.
 
 Options:
       --voce      read the exercise aloud in Italian, with the system's voice,
                   for children who cannot read yet
+      --grande    the windows one and a half times as large, for an interactive
+                  whiteboard or a projector
   -h, --help      show this help and exit
   -v, --version   show the version and exit
 
@@ -91,6 +93,10 @@ CommandLine::Reply CommandLine::read(const QStringList &arguments)
             return {Action::Answer, u"%1 %2\n"_s.arg(program, QStringLiteral(DIMERELLO_VERSION))};
         if (argument == u"--voce"_s) {
             run.voice = true;
+            continue;
+        }
+        if (argument == u"--grande"_s) {
+            run.larger = true;
             continue;
         }
         // Qt reads "--name" as "-name", and a value either after "=" or as the next argument.

@@ -6,7 +6,8 @@
 
 // What the command line asks of the program, read before any window or display is needed:
 // --help and --version answer and end, as every program on the system does; --voce reads
-// the exercise aloud; Qt's own options pass on to Qt; anything else is refused.
+// the exercise aloud; --grande makes the windows larger; Qt's own options pass on to Qt;
+// anything else is refused.
 namespace CommandLine {
 enum class Action { Run, Answer, Refuse };
 
@@ -17,6 +18,8 @@ struct Reply
     QString text;
     // For Run, whether the exercise is read aloud.
     bool voice = false;
+    // For Run, whether the windows are one and a half times as large, for a whiteboard.
+    bool larger = false;
     // For Run, the names of Qt's own options given ("platform", "display", ...).
     QStringList qtOptions {};
 };

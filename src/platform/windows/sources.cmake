@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 target_sources(dimerello_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/FramePlacement.h ${CMAKE_CURRENT_LIST_DIR}/FramePlacement.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LargerWindow.h ${CMAKE_CURRENT_LIST_DIR}/LargerWindow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TitleBarHints.h ${CMAKE_CURRENT_LIST_DIR}/TitleBarHints.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WindowingSystem.h ${CMAKE_CURRENT_LIST_DIR}/WindowingSystem.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WindowsFrame.h ${CMAKE_CURRENT_LIST_DIR}/WindowsFrame.cpp
