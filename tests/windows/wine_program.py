@@ -453,31 +453,28 @@ class ExerciseAt100(ProgramTest):
 
 class ExerciseAt150(ProgramTest):
     log_pixels = 144
+    # The screenshots' names.
+    named = "150"
 
     def test_window(self):
         self.assert_exercise_window()
-        self.desktop.screenshot("exercise-150", self.main.outer)
+        self.desktop.screenshot(f"exercise-{self.named}", self.main.outer)
         self.answer(50, 158, "decina")
         self.assertEqual(self.message(), "Esatto")
-        self.assertTrue(self.label_has_text(8, 152, 89, 13, "after-right-answer-150"))
+        self.assertTrue(self.label_has_text(8, 152, 89, 13, f"after-right-answer-{self.named}"))
 
 
-class ExerciseLarger(ProgramTest):
+class ExerciseLarger(ExerciseAt150):
     """--grande, the Start menu's "Dimerello grande" for a whiteboard: one and a half times
     the size at Windows' 100 %, drawn at that density, and the clicks land."""
+    log_pixels = 96
     arguments = ("--grande",)
+    named = "grande"
 
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
         cls.scale = 1.5
-
-    def test_window(self):
-        self.assert_exercise_window()
-        self.desktop.screenshot("exercise-grande", self.main.outer)
-        self.answer(50, 158, "decina")
-        self.assertEqual(self.message(), "Esatto")
-        self.assertTrue(self.label_has_text(8, 152, 89, 13, "after-right-answer-grande"))
 
 
 class VoiceUnderWine(ProgramTest):
