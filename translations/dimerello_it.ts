@@ -4,12 +4,12 @@
 <context>
     <name>BrowserVoice</name>
     <message>
-        <source>Dimerello: this browser has no speech, so the program stays silent.</source>
-        <translation>Dimerello: questo browser non ha la sintesi vocale, quindi il programma resta muto.</translation>
+        <source>Dimerello: this browser has no speech, so the program stays silent. A recent Chrome, Edge, Firefox or Safari has it.</source>
+        <translation>Dimerello: questo browser non ha la sintesi vocale, quindi il programma resta muto. Ce l&apos;hanno Chrome, Edge, Firefox e Safari aggiornati.</translation>
     </message>
     <message>
-        <source>Dimerello: this browser has no Italian voice, and another language&apos;s would read the words wrong, so the program stays silent.</source>
-        <translation>Dimerello: questo browser non ha una voce italiana, e con la voce di un&apos;altra lingua le parole verrebbero lette male, quindi il programma resta muto.</translation>
+        <source>Dimerello: this browser has no Italian voice, and another language&apos;s would read the words wrong, so the program stays silent. An Italian voice can be added in the speech settings of the tablet or computer.</source>
+        <translation>Dimerello: questo browser non ha una voce italiana, e con la voce di un&apos;altra lingua le parole verrebbero lette male, quindi il programma resta muto. Una voce italiana si aggiunge nelle impostazioni della sintesi vocale del tablet o del computer.</translation>
     </message>
 </context>
 <context>
@@ -55,7 +55,7 @@ Un piccolo esercizio in italiano per i bambini della scuola primaria.
 Opzioni:
       --voce      legge l&apos;esercizio ad alta voce in italiano, con la voce del
                   sistema, per i bambini che non sanno ancora leggere
-      --grande    le finestre una volta e mezza più grandi, per la lavagna
+      --grande    mostra le finestre una volta e mezza più grandi, per la lavagna
                   interattiva o il proiettore
   -h, --help      mostra questo aiuto ed esce
   -v, --version   mostra la versione ed esce

@@ -362,10 +362,12 @@ class TeachersLanguage(PageCase):
     @needs("new-document-script")
     def test_console(self):
         for languages, said in [
-            (["it-IT", "en"], "Dimerello: questo browser non ha la sintesi vocale, "
-                              "quindi il programma resta muto."),
+            (["it-IT", "en"], "Dimerello: questo browser non ha la sintesi vocale, quindi il "
+                              "programma resta muto. Ce l'hanno Chrome, Edge, Firefox e "
+                              "Safari aggiornati."),
             (["de-DE", "en-GB"], "Dimerello: this browser has no speech, so the program "
-                                 "stays silent."),
+                                 "stays silent. A recent Chrome, Edge, Firefox or Safari has "
+                                 "it."),
         ]:
             with self.subTest(languages=languages):
                 script = self.browser.add_script_on_new_document(

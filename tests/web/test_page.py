@@ -762,13 +762,19 @@ class Voice(PageTest):
         self.assertEqual(self.said(), [])
 
 
-# Why ?voce stays silent where the browser has no Italian voice, in English and in Italian:
-# the tests' browsers are in one or the other.
+# Why ?voce stays silent, in English and in Italian: where the browser has no speech, and
+# where it has no Italian voice (the tests' browsers are in one language or the other).
+NO_SPEECH_EN = ("Dimerello: this browser has no speech, so the program stays silent. A recent "
+                "Chrome, Edge, Firefox or Safari has it.")
+NO_SPEECH_IT = ("Dimerello: questo browser non ha la sintesi vocale, quindi il programma resta "
+                "muto. Ce l'hanno Chrome, Edge, Firefox e Safari aggiornati.")
 NO_ITALIAN_VOICE = {
     "Dimerello: this browser has no Italian voice, and another language's would read the "
-    "words wrong, so the program stays silent.",
+    "words wrong, so the program stays silent. An Italian voice can be added in the speech "
+    "settings of the tablet or computer.",
     "Dimerello: questo browser non ha una voce italiana, e con la voce di un'altra lingua "
-    "le parole verrebbero lette male, quindi il programma resta muto.",
+    "le parole verrebbero lette male, quindi il programma resta muto. Una voce italiana si "
+    "aggiunge nelle impostazioni della sintesi vocale del tablet o del computer.",
 }
 
 
@@ -836,13 +842,10 @@ class TeachersLanguage(PageTest):
     @needs("new-document-script")
     def test_console_in_the_browsers_language(self):
         for languages, told in [
-            (["it-IT", "it"], "Dimerello: questo browser non ha la sintesi vocale, "
-                              "quindi il programma resta muto."),
-            (["de-DE", "it"], "Dimerello: questo browser non ha la sintesi vocale, "
-                              "quindi il programma resta muto."),
-            (["en-GB", "it"], "Dimerello: this browser has no speech, so the program stays "
-                              "silent."),
-            (["fr-FR"], "Dimerello: this browser has no speech, so the program stays silent."),
+            (["it-IT", "it"], NO_SPEECH_IT),
+            (["de-DE", "it"], NO_SPEECH_IT),
+            (["en-GB", "it"], NO_SPEECH_EN),
+            (["fr-FR"], NO_SPEECH_EN),
         ]:
             with self.subTest(languages[0]):
                 script = self.browser.add_script_on_new_document(f"""

@@ -119,10 +119,12 @@
   // the teacher's language: the browser's, where translations/ has it, else English.
   const texts = {
     noSpeech: qsTranslate("BrowserVoice",
-      "Dimerello: this browser has no speech, so the program stays silent."),
+      "Dimerello: this browser has no speech, so the program stays silent. A recent " +
+      "Chrome, Edge, Firefox or Safari has it."),
     noItalian: qsTranslate("BrowserVoice",
       "Dimerello: this browser has no Italian voice, and another language's would read " +
-      "the words wrong, so the program stays silent."),
+      "the words wrong, so the program stays silent. An Italian voice can be added in the " +
+      "speech settings of the tablet or computer."),
   };
 
   // Said below the window as well, for a teacher who has no console to look at (a tablet's);
