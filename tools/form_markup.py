@@ -193,6 +193,7 @@ class Page:
             self.texts[memo] = (f"AUTORE . {author.upper()}\n\nHOME PAGE  {home}"
                                 f"\n\nemail: {email}")
         self.sized_to_text = set(options.sized_to_text)
+        self.autofocus = not options.focused_by_script
         self.colours = {}
         for setting in options.colour:
             target, colour = setting.split("=", 1)
@@ -357,7 +358,7 @@ def make_form(page, path, first):
     out.append(f'<div class="client" id="{ident}-client">')
     page.rule(f"#{ident}-client", client_size)
     page.widget_style(form, ident + "-client", resolved_palette(form), None)
-    focus = tabstops[0] if tabstops else None
+    focus = tabstops[0] if tabstops and page.autofocus else None
 
     def element(widget):
         wid = page.unique_id(form.name, widget.name)
@@ -491,6 +492,10 @@ def main(argv=None):
     parser.add_argument("--credits", nargs=4, metavar=("MEMO", "AUTHOR", "HOME", "EMAIL"))
     parser.add_argument("--page", action="append", default=[],
                         help="TEMPLATE=OUT: the template with the markup at its <!-- forms -->")
+    parser.add_argument("--focused-by-script", action="store_true",
+                        help="no autofocus: the page's script gives each window's first focus "
+                             "once it runs, and an engine that applies an autofocus late "
+                             "would take the focus back from where the learner has put it")
     parser.add_argument("forms", nargs="+")
     options = parser.parse_args(argv)
     page = Page(options)

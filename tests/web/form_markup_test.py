@@ -261,6 +261,10 @@ class Generator(unittest.TestCase):
         self.assertNotIn("autofocus", elements.by_id["First"]["attrs"])
         rules = style_rules(style)
         self.assertLess(int(rules["#First"]["z-index"]), int(rules["#Third"]["z-index"]))
+        # Where the page's script gives the first focus, no control asks for it itself.
+        markup, _ = generate(FORM.format(widgets=buttons, rest=stops),
+                             options=["--focused-by-script"])
+        self.assertNotIn("autofocus", markup)
 
     def test_lines_as_high_as_qts(self):
         """Each size in the form's family gets the height of Qt's lines: the face's ascent

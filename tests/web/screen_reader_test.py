@@ -131,10 +131,6 @@ class Page:
         return [(e.get("id"), self.name(e), e.get("role") or
                  ("textbox" if e.tag in ("input", "textarea") else e.tag)) for e in found]
 
-    def autofocus(self):
-        return next(e.get("id") for e in self.elements
-                    if "autofocus" in e.attributes and self.shown(e))
-
 
 class HeardThroughOrca(unittest.TestCase):
     @classmethod
@@ -151,8 +147,8 @@ class HeardThroughOrca(unittest.TestCase):
         self.session = orca.Session(server.url)
         self.addCleanup(self.session.close)
         # The page's first stop takes the focus as the exercise starts, and is heard.
-        first = self.page.autofocus()
-        self.at = [ident for ident, _, _ in self.stops].index(first)
+        first = self.stops[0][0]
+        self.at = 0
         self.session.wait_to_hear(hears(self.names[first]), "the page's first stop")
         self.focus_on(self.names[first])
 

@@ -183,6 +183,11 @@ class PageTest(AgainAfterACrash):
         self.browser.screen(self.width, self.height, self.ratio, self.mobile)
         self.browser.open(self.server.url + self.query)
         self.exercise = self.wait_placed()
+        # And the rules running, which give the selector the focus as they start: a focus
+        # that a test moves before that is taken back (the window is placed before).
+        wait_for(lambda: (read(self.browser, "performance.getEntriesByName("
+                               "'dimerello-started').length > 0") or [False])[0],
+                 "the exercise started")
         # Where the driver cannot watch the page from its start, from now on.
         if "new-document-script" not in Browser.can:
             self.browser.evaluate(WATCH)

@@ -1,8 +1,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # A page of the windows made from the forms at build time (tools/form_markup.py), with their
-# pictures and the page's cut faces: dimerello_form_page(TARGET FOLDER TEMPLATE FILES...)
-# makes a target that writes into FOLDER the template with the forms' markup in it (as
-# index.html), the forms' style sheet, and the files named after it, copied as they are.
+# pictures and the page's cut faces: dimerello_form_page(TARGET FOLDER TEMPLATE
+# [FOCUSED_BY_SCRIPT] FILES...) makes a target that writes into FOLDER the template with the
+# forms' markup in it (as index.html), the forms' style sheet, and the files named after it,
+# copied as they are. FOCUSED_BY_SCRIPT: the page's script gives the first focus, so the
+# markup has no autofocus.
 # A change to a form, to the tool or to a file makes them again.
 find_program(PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 find_path(WEB_FORMS_FONTS LiberationSans-Regular.ttf
@@ -10,6 +12,11 @@ find_path(WEB_FORMS_FONTS LiberationSans-Regular.ttf
     NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 
 function(dimerello_form_page target out template)
+    cmake_parse_arguments(PARSE_ARGV 3 page "FOCUSED_BY_SCRIPT" "" "")
+    set(focus)
+    if(page_FOCUSED_BY_SCRIPT)
+        set(focus --focused-by-script)
+    endif()
     set(forms ${PROJECT_SOURCE_DIR}/src/MainUnit.ui ${PROJECT_SOURCE_DIR}/src/Unit1.ui)
     set(tool ${PROJECT_SOURCE_DIR}/tools/form_markup.py)
     set(made ${out}/index.html ${out}/forms.html ${out}/forms.css)
@@ -37,7 +44,7 @@ function(dimerello_form_page target out template)
     add_custom_command(OUTPUT ${made}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
         COMMAND ${PYTHON3} ${tool} --markup ${out}/forms.html --style ${out}/forms.css
-            --page ${template}=${out}/index.html
+            --page ${template}=${out}/index.html ${focus}
             --face "Liberation Sans=Dimerello Sans"
             --metrics "Liberation Sans=${WEB_FORMS_FONTS}/LiberationSans-Regular.ttf"
             --font "Dimerello Sans:400=DimerelloSans-Regular.woff2"
@@ -63,7 +70,7 @@ function(dimerello_form_page target out template)
 
     # The page's own files beside the forms'.
     set(copies)
-    foreach(file ${ARGN})
+    foreach(file ${page_UNPARSED_ARGUMENTS})
         cmake_path(GET file FILENAME name)
         add_custom_command(OUTPUT ${out}/${name}
             COMMAND ${CMAKE_COMMAND} -E copy ${file} ${out}/${name}
