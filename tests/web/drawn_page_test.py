@@ -64,8 +64,8 @@ class DrawnPage(PageCase):
             self.browser.evaluate(WATCH)
         wait_for(lambda: self.read("document.getElementById('ComboBox1-list').children.length")
                  == len(TERMS), "the selector's list, from the rules")
-        # And the selector focused, as the page opens: a focus that a test then moves is
-        # not taken back by the selector's autofocus, which an engine may apply late.
+        # And the selector focused, as the rules give it the focus once they run: a focus
+        # that a test moves before that is taken back.
         wait_for(lambda: self.focused() == "ComboBox1", "the selector focused")
 
     def tearDown(self):
