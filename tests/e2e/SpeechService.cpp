@@ -41,6 +41,26 @@ QDateTime timeOf(const QString &line)
         QLocale::c().toDateTime(match.captured(1).simplified(), u"ddd MMM d HH:mm:ss yyyy"_s);
     return second.addMSecs(match.captured(2).toLongLong() / 1000);
 }
+
+// The log's lines with their times. The service takes a line's second and its microseconds
+// from two clocks, one after the other: a line written in the first microseconds of a
+// second carries the second before, a second early (a few lines a second, seen in a log of
+// 86,000 requests). The log is written in order, so such a line is put right by the line
+// before it.
+QList<std::pair<QString, QDateTime>> timedLines(const QString &log)
+{
+    QList<std::pair<QString, QDateTime>> lines;
+    QDateTime last;
+    for (const QString &line : log.split(u'\n')) {
+        QDateTime at = timeOf(line);
+        if (at.isValid() && last.isValid() && at < last.addMSecs(-500))
+            at = at.addSecs(1);
+        if (at.isValid())
+            last = at;
+        lines.append({line, at});
+    }
+    return lines;
+}
 } // namespace
 
 SpeechService::~SpeechService()
@@ -273,7 +293,7 @@ QList<SpeechService::Said> SpeechService::said() const
     QList<Said> texts;
     bool playing = false;
     bool stopped = false;
-    for (const QString &line : log().split(u'\n')) {
+    for (const auto &[line, at] : timedLines(log())) {
         if (line.contains(u"Command sent to output module: |STOP"_s)) {
             stopped = true;
         } else if (line.contains(u"playback thread got END from queue"_s)) {
@@ -284,7 +304,7 @@ QList<SpeechService::Said> SpeechService::said() const
                           {},
                           std::exchange(playing, true),
                           std::exchange(stopped, false),
-                          timeOf(line)});
+                          at});
         } else if (!texts.isEmpty() && line.startsWith(u"language="_s)) {
             texts.last().language = line.section(u'=', 1);
         } else if (!texts.isEmpty() && line.startsWith(u"synthesis_voice="_s)) {
@@ -296,9 +316,9 @@ QList<SpeechService::Said> SpeechService::said() const
 
 QDateTime SpeechService::ready() const
 {
-    for (const QString &line : log().split(u'\n')) {
+    for (const auto &[line, at] : timedLines(log())) {
         if (line.contains(u"Speech Dispatcher started and waiting for clients"_s))
-            return timeOf(line);
+            return at;
     }
     return {};
 }
